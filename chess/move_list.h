@@ -1,0 +1,75 @@
+// CMoveList and CMoveFrame: scratch storage for move codes.
+//
+// A list owns the storage; frames are stacked segments of it. A frame's moves
+// begin where the frame below it ends, so a frame may be filled only while no
+// frame above it is in use (the SAN writer keeps a position's moves at depth 0
+// and the replies to one of them at depth 1).
+//
+// The storage grows when a frame runs out of room, so no move is ever written
+// outside the list or lost, however many moves a position has. Frames hold
+// indices, not pointers, so growing never invalidates them. Lists of up to
+// kInlineCapacity moves need no heap memory at all.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "chess/move.h"
+
+class CMoveList;
+
+class CMoveFrame {
+public:
+    CMoveFrame(CMoveList& list, int depth);
+    CMoveFrame(const CMoveFrame&) = delete;
+    CMoveFrame& operator=(const CMoveFrame&) = delete;
+
+    inline void Add(Move move);
+    inline Move& GetAt(int index);
+    inline const Move& GetAt(int index) const;
+    int GetCount() const { return static_cast<int>(m_nEnd - Start()); }
+    void Clear() { m_nEnd = Start(); }
+
+private:
+    friend class CMoveList;
+    CMoveFrame() = default;  // the list's root frame
+    std::size_t Start() const { return m_pBelow ? m_pBelow->m_nEnd : 0; }
+
+    CMoveList* m_pList = nullptr;
+    const CMoveFrame* m_pBelow = nullptr;
+    std::size_t m_nEnd = 0;
+};
+
+class CMoveList {
+public:
+    static constexpr int kInlineCapacity = 256;
+
+    CMoveList(int capacity, int frameSlots);
+    ~CMoveList();
+    CMoveList(const CMoveList&) = delete;
+    CMoveList& operator=(const CMoveList&) = delete;
+
+    std::size_t GetCapacity() const { return m_nCapacity; }
+
+private:
+    friend class CMoveFrame;
+    static constexpr int kMaxFrames = 4;
+
+    void Grow();
+
+    Move m_aInline[kInlineCapacity];
+    std::unique_ptr<Move[]> m_pHeap;
+    Move* m_pData;
+    std::size_t m_nCapacity;
+    CMoveFrame m_rootFrame;
+    CMoveFrame* m_apFrames[kMaxFrames] = {};
+    int m_nFrameSlots;
+};
+
+inline void CMoveFrame::Add(Move move) {
+    if (m_nEnd == m_pList->m_nCapacity) m_pList->Grow();
+    m_pList->m_pData[m_nEnd++] = move;
+}
+
+inline Move& CMoveFrame::GetAt(int index) { return m_pList->m_pData[Start() + index]; }
+inline const Move& CMoveFrame::GetAt(int index) const { return m_pList->m_pData[Start() + index]; }

@@ -1,0 +1,79 @@
+// CPosition: one chess position as a plain value, and the rules that act on it.
+//
+// The record holds what FEN text carries plus the two king squares. It owns no
+// memory and is copied whenever a move is tried or a branch is followed; moves
+// are never taken back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "chess/geometry.h"
+#include "chess/move.h"
+#include "chess/move_list.h"
+
+class CPosition {
+public:
+    // The standard start position.
+    CPosition();
+    CPosition(const CPosition&) = default;
+    CPosition& operator=(const CPosition&) = default;
+
+    // --- making moves (position.cpp) ---
+    // Applies a move without checking it; the null move 0 passes the turn.
+    void MakeMove(Move move);
+    bool IsWhiteToMove() const { return whiteToMove; }
+    int GetHalfMoveClock() const { return halfMoveClock; }
+    int GetFullMoveNumber() const { return fullMoveNumber; }
+
+    // --- FEN text (fen.cpp) ---
+    // The first four FEN fields (the position part of an EPD line).
+    std::string GetFenPosition() const;
+    // All six FEN fields.
+    std::string GetFen() const;
+    // Appending forms of the two above, for callers that reuse a buffer.
+    void AppendFenPosition(std::string& out) const;
+    void AppendFen(std::string& out) const;
+    // Reads FEN text; on rejection returns false and leaves the position as it was.
+    bool SetFromFen(const std::string& fen);
+
+    // --- pseudo-legal generation and the attack test (movegen.cpp) ---
+    void GenerateMoves(CMoveFrame& frame) const;
+    void GeneratePawnMoves(int from, CMoveFrame& frame) const;
+    void GenerateKnightMoves(int from, CMoveFrame& frame) const;
+    void GenerateSlidingMoves(bool white, int from, int direction, CMoveFrame& frame) const;
+    void GenerateKingMoves(int from, CMoveFrame& frame) const;
+    void AddStepMove(bool white, int from, int to, CMoveFrame& frame) const;
+    // True when a piece of the colour other than `white` attacks the square.
+    bool IsSquareAttacked(bool white, int target) const;
+
+    // --- legal moves (legal.cpp) ---
+    void GenerateLegalMoves(CMoveFrame& frame) const;
+    void GenerateLegalPieceMoves(int pieceCode, CMoveFrame& frame) const;
+    void GeneratePieceMoves(int pieceCode, CMoveFrame& frame) const;
+    // The side to move is in check.
+    bool IsInCheck() const { return IsSquareAttacked(whiteToMove, kingSquare[whiteToMove ? 1 : 0]); }
+
+    // --- SAN (san_read.cpp, san_write.cpp) ---
+    bool SanToMove(const std::string& text, Move& move) const;
+    bool ParseSan(const std::string& text, char& piece, int& from, int& to, char& promotion) const;
+    bool SanMatchesMove(char piece, int from, int to, char promotion, Move candidate) const;
+    std::string MoveToSan(Move move) const;
+    void AppendSan(std::string& out, Move move) const;
+
+    // The plain record; every field is public.
+    int32_t board[64];
+    bool whiteToMove;
+    bool castling[4];  // K, Q, k, q
+    int32_t epSquare;  // -1 for none
+    int32_t halfMoveClock;
+    int32_t fullMoveNumber;
+    int32_t kingSquare[2];  // [0] black, [1] white
+
+private:
+    void GenerateFor(int square, int code, CMoveFrame& frame) const;
+    void FilterLegal(CMoveFrame& pseudo, CMoveFrame& out) const;
+};
+
+// The start position's board, a1 first.
+extern const int32_t kStartBoard[64];
