@@ -1,0 +1,227 @@
+// FEN text: writing a position and reading one.
+#include <cstring>
+
+#include "chess/position.h"
+#include "chess/square.h"
+
+namespace {
+
+// Indexed by piece code + 6; the blank stands for the empty square.
+constexpr char kFenLetters[] = "kqrbnp PNBRQK";
+
+constexpr bool IsFenSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+constexpr int kMaxFullMoveNumber = 2147483647;
+
+// Decimal digits of a non-negative counter, appended without a locale.
+void AppendNumber(std::string& out, int32_t value) {
+    char digits[16];
+    int n = 0;
+    uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0) out += '-';
+    while (n > 0) out += digits[--n];
+}
+
+int PieceCodeOfLetter(char c) {
+    switch (c) {
+        case 'P': return PAWN;
+        case 'N': return KNIGHT;
+        case 'B': return BISHOP;
+        case 'R': return ROOK;
+        case 'Q': return QUEEN;
+        case 'K': return KING;
+        case 'p': return -PAWN;
+        case 'n': return -KNIGHT;
+        case 'b': return -BISHOP;
+        case 'r': return -ROOK;
+        case 'q': return -QUEEN;
+        case 'k': return -KING;
+        default: return EMPTY;
+    }
+}
+
+}  // namespace
+
+void CPosition::AppendFenPosition(std::string& out) const {
+    for (int rank = 7; rank >= 0; --rank) {
+        int run = 0;
+        for (int file = 0; file < 8; ++file) {
+            int code = board[rank * 8 + file];
+            if (code == EMPTY) {
+                ++run;
+                continue;
+            }
+            if (run > 0) {
+                out += static_cast<char>('0' + run);
+                run = 0;
+            }
+            out += kFenLetters[code + 6];
+        }
+        if (run > 0) out += static_cast<char>('0' + run);
+        if (rank > 0) out += '/';
+    }
+    out += whiteToMove ? " w " : " b ";
+    static constexpr char kCastleLetters[] = "KQkq";
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        if (castling[i]) {
+            out += kCastleLetters[i];
+            any = true;
+        }
+    }
+    if (!any) out += '-';
+    out += ' ';
+    if (epSquare >= 0 && epSquare <= 63)
+        AppendSquareText(out, epSquare);
+    else
+        out += '-';
+}
+
+void CPosition::AppendFen(std::string& out) const {
+    AppendFenPosition(out);
+    out += ' ';
+    AppendNumber(out, halfMoveClock);
+    out += ' ';
+    AppendNumber(out, fullMoveNumber);
+}
+
+std::string CPosition::GetFenPosition() const {
+    std::string text;
+    text.reserve(96);
+    AppendFenPosition(text);
+    return text;
+}
+
+std::string CPosition::GetFen() const {
+    std::string text;
+    text.reserve(112);
+    AppendFen(text);
+    return text;
+}
+
+bool CPosition::SetFromFen(const std::string& fen) {
+    const char* s = fen.data();
+    const std::size_t n = fen.size();
+    std::size_t i = 0;
+    auto skipSpace = [&] {
+        while (i < n && IsFenSpace(s[i])) ++i;
+    };
+
+    int32_t newBoard[64] = {};
+    int counts[13] = {};
+    int kings[2] = {-1, -1};
+
+    // Placement, from the eighth rank down.
+    skipSpace();
+    int rank = 7, file = 0;
+    while (rank >= 0 && i < n) {
+        char c = s[i];
+        if (c == '/') {
+            ++i;
+            --rank;
+            file = 0;
+            continue;
+        }
+        if (c == ' ') break;
+        if (file > 7) return false;
+        if (c >= '1' && c <= '8') {
+            file += c - '0';
+            ++i;
+            continue;
+        }
+        int code = PieceCodeOfLetter(c);
+        if (code == EMPTY) return false;
+        int square = rank * 8 + file;
+        newBoard[square] = code;
+        ++counts[code + 6];
+        if (code == KING) kings[1] = square;
+        if (code == -KING) kings[0] = square;
+        ++file;
+        ++i;
+    }
+
+    int white = 0, black = 0;
+    for (int code = 1; code <= 6; ++code) {
+        white += counts[code + 6];
+        black += counts[-code + 6];
+    }
+    if (counts[KING + 6] != 1 || counts[-KING + 6] != 1) return false;
+    if (counts[PAWN + 6] > 8 || counts[-PAWN + 6] > 8) return false;
+    if (white > 16 || black > 16 || white + black > 32) return false;
+
+    // Side to move.
+    skipSpace();
+    if (i >= n) return false;
+    char side = s[i++];
+    if (side == 'W') side = 'w';
+    if (side == 'B') side = 'b';
+    if (side != 'w' && side != 'b') return false;
+
+    // Castling rights, each only with its king and rook in place.
+    bool rights[4] = {false, false, false, false};
+    skipSpace();
+    if (i < n && s[i] == '-') {
+        ++i;
+    } else {
+        while (i < n && !IsFenSpace(s[i])) {
+            const char* letters = "KQkq";
+            const char* hit = std::strchr(letters, s[i]);
+            if (s[i] == '\0' || hit == nullptr) return false;
+            int index = static_cast<int>(hit - letters);
+            if (rights[index]) return false;
+            static constexpr int kKingSquare[4] = {4, 4, 60, 60};
+            static constexpr int kRookSquare[4] = {7, 0, 63, 56};
+            const int sign = index < 2 ? 1 : -1;
+            if (newBoard[kKingSquare[index]] != sign * KING || newBoard[kRookSquare[index]] != sign * ROOK)
+                return false;
+            rights[index] = true;
+            ++i;
+        }
+    }
+
+    // En-passant square: any square of the board is taken.
+    int ep = -1;
+    skipSpace();
+    if (i < n && s[i] == '-') {
+        ++i;
+    } else if (i < n) {
+        if (n - i < 2 || IsFenSpace(s[i + 1])) return false;
+        char f = s[i], r = s[i + 1];
+        if (f < 'a' || f > 'h' || r < '1' || r > '8') return false;
+        ep = (f - 'a') + (r - '1') * 8;
+        i += 2;
+    }
+
+    // The half-move clock is skipped; an accepted position always starts at 0.
+    skipSpace();
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+
+    // Full-move number, saturated however many digits it has.
+    skipSpace();
+    int fullMove = 1;
+    if (i < n && s[i] >= '0' && s[i] <= '9') {
+        int64_t value = 0;
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            value = value * 10 + (s[i] - '0');
+            if (value > kMaxFullMoveNumber) value = kMaxFullMoveNumber;
+            ++i;
+        }
+        if (value >= 1) fullMove = static_cast<int>(value);
+    }
+
+    std::memcpy(board, newBoard, sizeof board);
+    whiteToMove = side == 'w';
+    for (int k = 0; k < 4; ++k) castling[k] = rights[k];
+    epSquare = ep;
+    halfMoveClock = 0;
+    fullMoveNumber = fullMove;
+    kingSquare[0] = kings[0];
+    kingSquare[1] = kings[1];
+    return true;
+}

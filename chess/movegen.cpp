@@ -1,0 +1,164 @@
+// Pseudo-legal move generation and the attack test.
+//
+// Moves come out by origin square a1..h8 and, for each piece, in a fixed order
+// of directions; the legal lists and the SAN reader rely on that order.
+#include "chess/position.h"
+
+namespace {
+
+inline int TypeOf(int code) { return code < 0 ? -code : code; }
+inline bool IsColour(int code, bool white) { return white ? code > 0 : code < 0; }
+
+constexpr int kBishopDirections[4] = {1, 3, 5, 7};
+constexpr int kRookDirections[4] = {0, 2, 4, 6};
+
+}  // namespace
+
+void CPosition::GenerateFor(int square, int code, CMoveFrame& frame) const {
+    const bool white = code > 0;
+    switch (TypeOf(code)) {
+        case PAWN:
+            GeneratePawnMoves(square, frame);
+            break;
+        case KNIGHT:
+            GenerateKnightMoves(square, frame);
+            break;
+        case BISHOP:
+            for (int d : kBishopDirections) GenerateSlidingMoves(white, square, d, frame);
+            break;
+        case ROOK:
+            for (int d : kRookDirections) GenerateSlidingMoves(white, square, d, frame);
+            break;
+        case QUEEN:
+            for (int d = 0; d < 8; ++d) GenerateSlidingMoves(white, square, d, frame);
+            break;
+        case KING:
+            GenerateKingMoves(square, frame);
+            break;
+        default:
+            break;
+    }
+}
+
+void CPosition::GenerateMoves(CMoveFrame& frame) const {
+    for (int square = 0; square < 64; ++square) {
+        const int code = board[square];
+        if (code != EMPTY && IsColour(code, whiteToMove)) GenerateFor(square, code, frame);
+    }
+}
+
+void CPosition::AddStepMove(bool white, int from, int to, CMoveFrame& frame) const {
+    const int target = board[to];
+    if (target != EMPTY && IsColour(target, white)) return;
+    frame.Add(Move::Make(from, to, TypeOf(board[from]), TypeOf(target)));
+}
+
+void CPosition::GenerateSlidingMoves(bool white, int from, int direction, CMoveFrame& frame) const {
+    const int step = kDirectionOffset[direction];
+    const int moving = TypeOf(board[from]);
+    int to = from;
+    for (int n = kSquaresToEdge[direction][from]; n > 0; --n) {
+        to += step;
+        const int target = board[to];
+        if (target == EMPTY) {
+            frame.Add(Move::Make(from, to, moving));
+            continue;
+        }
+        if (!IsColour(target, white)) frame.Add(Move::Make(from, to, moving, TypeOf(target)));
+        break;
+    }
+}
+
+void CPosition::GenerateKnightMoves(int from, CMoveFrame& frame) const {
+    const bool white = board[from] > 0;
+    const int r = RankOf(from), f = FileOf(from);
+    if (r < 7 && f < 6) AddStepMove(white, from, from + 10, frame);
+    if (r < 6 && f < 7) AddStepMove(white, from, from + 17, frame);
+    if (r < 6 && f > 0) AddStepMove(white, from, from + 15, frame);
+    if (r < 7 && f > 1) AddStepMove(white, from, from + 6, frame);
+    if (r > 0 && f < 6) AddStepMove(white, from, from - 6, frame);
+    if (r > 1 && f < 7) AddStepMove(white, from, from - 15, frame);
+    if (r > 1 && f > 0) AddStepMove(white, from, from - 17, frame);
+    if (r > 0 && f > 1) AddStepMove(white, from, from - 10, frame);
+}
+
+void CPosition::GenerateKingMoves(int from, CMoveFrame& frame) const {
+    const bool white = board[from] > 0;
+    for (int d = 0; d < 8; ++d) {
+        if (kSquaresToEdge[d][from] > 0) AddStepMove(white, from, from + kDirectionOffset[d], frame);
+    }
+
+    const bool kingSide = castling[white ? 0 : 2];
+    const bool queenSide = castling[white ? 1 : 3];
+    if (!kingSide && !queenSide) return;
+    // The rights are set only while the king stands on its start square; the
+    // file test keeps a broken record from reaching off the board.
+    if (FileOf(from) != 4) return;
+    if (IsSquareAttacked(white, from)) return;
+    if (kingSide && board[from + 1] == EMPTY && board[from + 2] == EMPTY && !IsSquareAttacked(white, from + 1))
+        frame.Add(Move::Make(from, from + 2, KING));
+    if (queenSide && board[from - 1] == EMPTY && board[from - 2] == EMPTY && board[from - 3] == EMPTY &&
+        !IsSquareAttacked(white, from - 1))
+        frame.Add(Move::Make(from, from - 2, KING));
+}
+
+void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
+    const bool white = board[from] > 0;
+    const int r = RankOf(from), f = FileOf(from);
+    // A pawn on its own last rank (possible from FEN text) has nowhere to go.
+    if ((white && r == 7) || (!white && r == 0)) return;
+
+    const int step = white ? 8 : -8;
+    const int ahead = from + step;
+    auto isEnemy = [&](int square) {
+        const int code = board[square];
+        return code != EMPTY && !IsColour(code, white);
+    };
+
+    if (r == (white ? 6 : 1)) {
+        auto addPromotions = [&](int to) {
+            const int captured = TypeOf(board[to]);
+            for (int promotion = QUEEN; promotion >= KNIGHT; --promotion)
+                frame.Add(Move::Make(from, to, PAWN, captured, true, promotion));
+        };
+        if (f > 0 && isEnemy(ahead - 1)) addPromotions(ahead - 1);
+        if (f < 7 && isEnemy(ahead + 1)) addPromotions(ahead + 1);
+        if (board[ahead] == EMPTY) addPromotions(ahead);
+        return;
+    }
+
+    if (epSquare != -1 && r == (white ? 4 : 3)) {
+        if (f > 0 && ahead - 1 == epSquare)
+            frame.Add(Move::Make(from, ahead - 1, PAWN, PAWN, true));
+        else if (f < 7 && ahead + 1 == epSquare)
+            frame.Add(Move::Make(from, ahead + 1, PAWN, PAWN, true));
+    }
+    if (f > 0 && isEnemy(ahead - 1)) frame.Add(Move::Make(from, ahead - 1, PAWN, TypeOf(board[ahead - 1])));
+    if (f < 7 && isEnemy(ahead + 1)) frame.Add(Move::Make(from, ahead + 1, PAWN, TypeOf(board[ahead + 1])));
+    if (board[ahead] == EMPTY) {
+        frame.Add(Move::Make(from, ahead, PAWN));
+        if (r == (white ? 1 : 6) && board[ahead + step] == EMPTY) frame.Add(Move::Make(from, ahead + step, PAWN));
+    }
+}
+
+bool CPosition::IsSquareAttacked(bool white, int target) const {
+    const int defendingKing = white ? KING : -KING;
+    for (int s = 0; s < 64; ++s) {
+        const int code = board[s];
+        if (code == EMPTY || IsColour(code, white)) continue;
+        const uint32_t bits = kPieceAttackBits[code + 6];
+        const uint32_t entry = g_attackTable[static_cast<std::size_t>(s << 6 | target)];
+        if ((bits & entry) == 0) continue;
+        if (bits & kAttackStepping) return true;
+        const int d = static_cast<int>(entry & 7);
+        const int step = kDirectionOffset[d];
+        int square = s;
+        for (int n = kSquaresToEdge[d][s]; n > 0; --n) {
+            square += step;
+            if (square == target) return true;
+            const int blocker = board[square];
+            if (blocker != EMPTY && blocker != defendingKing) break;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,193 @@
+// Reading SAN: lenient about form, strict about meaning. A text must name
+// exactly one legal move; ambiguity is refused, never resolved by order.
+#include <cstring>
+
+#include "chess/position.h"
+#include "chess/square.h"
+
+namespace {
+
+// Upper-case piece letter of each piece code, indexed by code + 6.
+constexpr char kPieceLetters[] = "KQRBNP PNBRQK";
+
+inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline bool IsFileChar(char c) { return c >= 'a' && c <= 'h'; }
+inline bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
+
+int PieceTypeOfLetter(char letter) {
+    switch (letter) {
+        case 'P': return PAWN;
+        case 'N': return KNIGHT;
+        case 'B': return BISHOP;
+        case 'R': return ROOK;
+        case 'Q': return QUEEN;
+        case 'K':
+        case 'k': return KING;
+        default: return EMPTY;
+    }
+}
+
+bool EqualsIgnoringCase(const std::string& text, const char* word) {
+    const std::size_t n = std::strlen(word);
+    if (text.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i]) return false;
+    }
+    return true;
+}
+
+bool MatchesAny(const std::string& text, const char* const* words, int count) {
+    for (int i = 0; i < count; ++i)
+        if (EqualsIgnoringCase(text, words[i])) return true;
+    return false;
+}
+
+constexpr const char* kLongCastle[] = {"o-o-o", "o-o-o+", "o-o-o#", "0-0-0", "0-0-0+", "0-0-0#"};
+constexpr const char* kShortCastle[] = {"o-o", "o-o+", "o-o#", "0-0", "0-0+", "0-0#"};
+
+}  // namespace
+
+bool CPosition::ParseSan(const std::string& text, char& piece, int& from, int& to, char& promotion) const {
+    piece = 0;
+    from = kNoSquare;
+    to = kNoSquare;
+    promotion = 0;
+
+    if (MatchesAny(text, kLongCastle, 6)) {
+        piece = 'k';
+        from = whiteToMove ? 4 : 60;
+        to = whiteToMove ? 2 : 58;
+        return true;
+    }
+    if (MatchesAny(text, kShortCastle, 6)) {
+        piece = 'k';
+        from = whiteToMove ? 4 : 60;
+        to = whiteToMove ? 6 : 62;
+        return true;
+    }
+
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
+
+    if (std::strchr("KQRBNPkqrnp", at(0)) != nullptr && at(0) != '\0') {
+        piece = Upper(at(0));
+        ++i;
+    }
+    bool fileRead = false;
+    if (IsFileChar(at(i))) {
+        from = FileDesignator(at(i) - 'a');
+        fileRead = true;
+        ++i;
+    }
+    if (IsRankChar(at(i))) {
+        from = fileRead ? (from + 20) + (at(i) - '1') * 8 : RankDesignator(at(i) - '1');
+        ++i;
+    }
+    if (at(i) == 'x' || at(i) == '-') ++i;
+    fileRead = false;
+    if (IsFileChar(at(i))) {
+        to = FileDesignator(at(i) - 'a');
+        fileRead = true;
+        ++i;
+    }
+    if (IsRankChar(at(i))) {
+        to = fileRead ? (to + 20) + (at(i) - '1') * 8 : RankDesignator(at(i) - '1');
+        ++i;
+    }
+    if (from != kNoSquare && to == kNoSquare) {
+        to = from;
+        from = kNoSquare;
+    }
+    // A text that names no piece and no place ("-", "x", "+") names no move.
+    if (piece == 0 && to == kNoSquare) return false;
+    if (piece == 0) {
+        if (IsFullSquare(from) && IsFullSquare(to) && board[from] != EMPTY)
+            piece = kPieceLetters[board[from] + 6];
+        else
+            piece = 'P';
+    }
+
+    if (at(i) == '=') {
+        ++i;
+        const char c = Upper(at(i));
+        if (i < n && (c == 'N' || c == 'B' || c == 'R' || c == 'Q')) {
+            promotion = c;
+            ++i;
+        }
+    } else if (i < n && std::strchr("NBRQnbrq", at(i)) != nullptr) {
+        promotion = Upper(at(i));
+        ++i;
+    }
+
+    const std::size_t rest = n - i;
+    if (rest == 0) return true;
+    if (rest == 1) return text[i] == '+' || text[i] == '#';
+    return rest == 2 && text[i] == '+' && text[i + 1] == '+';
+}
+
+bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Move candidate) const {
+    const int target = candidate.To();
+    if (CarriesRank(to) && RankOf(target) != DesignatedRank(to)) return false;
+    if (CarriesFile(to) && FileOf(target) != DesignatedFile(to)) return false;
+
+    if (promotion != 0) {
+        if (!candidate.IsPromotion() || candidate.Promotion() != PieceTypeOfLetter(promotion)) return false;
+    } else if (candidate.IsPromotion()) {
+        return false;
+    }
+
+    const int origin = candidate.From();
+    if (CarriesRank(from) && RankOf(origin) != DesignatedRank(from)) return false;
+    if (CarriesFile(from) && FileOf(origin) != DesignatedFile(from)) return false;
+
+    const int code = board[origin];
+    if (code == EMPTY || (code > 0) != whiteToMove) return false;
+    if (piece == 'k') return true;
+    const int type = PieceTypeOfLetter(piece);
+    return type != EMPTY && (code < 0 ? -code : code) == type;
+}
+
+bool CPosition::SanToMove(const std::string& text, Move& move) const {
+    char piece, promotion;
+    int from, to;
+    if (!ParseSan(text, piece, from, to, promotion)) return false;
+
+    if (piece == 'P' && text.size() >= 2 && text[0] == 'b' && text[1] == 'b') {
+        piece = 'B';
+        from = kNoSquare;
+    }
+
+    CMoveList scratch(256, 2);
+    CMoveFrame frame(scratch, 0);
+    auto countMatches = [&] {
+        const int type = PieceTypeOfLetter(piece);
+        if (type == EMPTY) return 0;
+        GenerateLegalPieceMoves(whiteToMove ? type : -type, frame);
+        int matches = 0;
+        for (int i = 0; i < frame.GetCount(); ++i) {
+            const Move candidate = frame.GetAt(i);
+            if (SanMatchesMove(piece, from, to, promotion, candidate)) {
+                ++matches;
+                move = candidate;
+            }
+        }
+        return matches;
+    };
+
+    const int matches = countMatches();
+    if (matches == 1) return true;
+    if (matches >= 2) return false;
+
+    // "bc4" with no pawn move to fit is read once more as a bishop move.
+    if (piece == 'P' && text[0] == 'b' && from == FileDesignator(1) && IsFullSquare(to)) {
+        std::string bishop(1, 'B');
+        bishop.append(text, 1, std::string::npos);
+        if (!ParseSan(bishop, piece, from, to, promotion)) return false;
+        frame.Clear();
+        return countMatches() == 1;
+    }
+    return false;
+}

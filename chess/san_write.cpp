@@ -1,0 +1,70 @@
+// Writing SAN for a move in the position where it is played.
+#include "chess/position.h"
+#include "chess/square.h"
+
+namespace {
+
+constexpr char kSanLetters[] = " PNBRQK";  // indexed by piece type
+
+}  // namespace
+
+std::string CPosition::MoveToSan(Move move) const {
+    std::string text;
+    AppendSan(text, move);
+    return text;
+}
+
+void CPosition::AppendSan(std::string& out, Move move) const {
+    if (move.IsNull()) {
+        out += "(null)";
+        return;
+    }
+    const int from = move.From();
+    const int to = move.To();
+    if (move.Piece() == KING && (to - from == 2 || from - to == 2)) {
+        out += to > from ? "O-O" : "O-O-O";
+        return;
+    }
+    const int code = board[from];
+    if (code == EMPTY) {
+        out += "(invalid)";
+        return;
+    }
+    const int type = code < 0 ? -code : code;
+    if (type != PAWN) out += kSanLetters[type];
+
+    // Rivals: other pieces of exactly this code that can reach the same square.
+    CMoveList scratch(256, 2);
+    CMoveFrame moves(scratch, 0);
+    int hint = kNoSquare;
+    if ((code > 0) == whiteToMove) {
+        GenerateLegalPieceMoves(code, moves);
+        for (int i = 0; i < moves.GetCount(); ++i) {
+            const Move rival = moves.GetAt(i);
+            if (rival.To() != to || rival.From() == from) continue;
+            if (FileOf(rival.From()) != FileOf(from))
+                hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
+            else
+                hint = CarriesFile(hint) ? from : RankDesignator(RankOf(from));
+        }
+    }
+
+    const bool capture = board[to] != EMPTY || move.IsEnPassant();
+    if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
+
+    AppendSquareText(out, hint);
+    if (capture) out += 'x';
+    AppendSquareText(out, to);
+    if (move.IsPromotion()) {
+        out += '=';
+        out += kSanLetters[move.Promotion()];
+    }
+
+    CPosition after(*this);
+    after.MakeMove(move);
+    if (after.IsInCheck()) {
+        CMoveFrame replies(scratch, 1);
+        after.GenerateLegalMoves(replies);
+        out += replies.GetCount() == 0 ? '#' : '+';
+    }
+}
