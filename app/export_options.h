@@ -1,0 +1,12 @@
+// ExportOptions: the switches of a run, filled once from the command line and
+// only read afterwards.
+#pragma once
+
+struct ExportOptions {
+    bool showWhiteToMove = true;     // -w sets, -b clears
+    bool showBlackToMove = true;     // -b sets, -w clears
+    bool epdOutput = false;          // -e
+    bool includeVariations = false;  // -v
+    bool includeLeaves = false;      // -l
+    bool allGames = true;            // -s clears
+};

@@ -1,0 +1,47 @@
+#include "app/game_loop.h"
+
+#include "app/export.h"
+#include "pgn/game.h"
+#include "pgn/parser.h"
+#include "pgn/stream.h"
+
+namespace {
+
+bool ReportReadError(const CByteSource* input, CConsole& console) {
+    if (!input->HasError()) return false;
+    console.WriteError("Error reading file: " + input->GetError());
+    return true;
+}
+
+}  // namespace
+
+int RunGames(CByteSource* input, const ExportOptions* options, CConsole& console) {
+    CPgnStream stream(input);
+    CPgnParser parser(&stream);
+
+    for (;;) {
+        int c;
+        do {
+            c = stream.GetChar();
+        } while (c >= 0 && c <= 32);
+        if (c != -1) stream.Unget();
+        if (ReportReadError(input, console)) return 3;
+        if (stream.IsEof()) return 0;
+
+        CGame game;
+        std::string message;
+        const bool loaded = parser.LoadGame(game, message);
+        // A game cut short by a failed read is not the file's game.
+        if (ReportReadError(input, console)) return 3;
+        if (!loaded) {
+            console.WriteError("Error loading PGN: " + message);
+            return 4;
+        }
+        // The game was cut short at an invalid move: say so, and go on.
+        if (!message.empty()) console.WriteError(message);
+
+        ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console);
+        if (!console.IsOk()) return 0;
+        if (!options->allGames) return 0;
+    }
+}

@@ -1,0 +1,187 @@
+#include "pgn/parser.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+bool IsTagSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+void Trim(std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsTagSpace(text[end - 1])) --end;
+    std::size_t begin = 0;
+    while (begin < end && IsTagSpace(text[begin])) ++begin;
+    if (begin > 0 || end < text.size()) text = text.substr(begin, end - begin);
+}
+
+// The decimal value of a glyph's digits, saturated at the largest int.
+int GlyphNumber(const std::string& digits) {
+    long long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') break;
+        value = value * 10 + (c - '0');
+        if (value > 2147483647LL) return 2147483647;
+    }
+    return static_cast<int>(value);
+}
+
+std::string LineMessage(const char* format, int line) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, line);
+    return buffer;
+}
+
+// One open line of movetext: the main line or a variation.
+struct LineState {
+    CPosition current;   // where the next move is played
+    CPosition previous;  // before the last move of this line
+    bool whiteToMove;    // selects the move-number form of the warning
+    CGameNode* node;     // where the next move hangs
+};
+
+}  // namespace
+
+bool CPgnParser::LoadGame(CGame& game, std::string& message) {
+    message.clear();
+    PgnTokenType t = NextToken(true);
+    if (t == tokEndOfInput) {
+        message = LineMessage("Error: Line %d: Unexpected End-of-file", GetLine());
+        return false;
+    }
+    int tagPairs = 0;
+    while (t == tokLeftBracket) {
+        ReadTagPair(game);
+        ++tagPairs;
+        t = NextToken(true);
+    }
+    UngetToken();
+    if (tagPairs == 0) {
+        message = LineMessage("Error: Line %d: No PGN Headers found", GetLine());
+        return false;
+    }
+
+    CPosition start;
+    const std::string fen = game.GetTag("FEN");
+    if (!fen.empty() && !start.SetFromFen(fen)) {
+        message = LineMessage("Error: Line %d: Invalid start position", GetLine());
+        return false;
+    }
+    return ParseLine(start, game.GetRoot(), message);
+}
+
+// The rest of the line after "[": a symbol first is the name, everything else
+// but "]" makes up the value.
+void CPgnParser::ReadTagPair(CGame& game) {
+    std::string name, value;
+    PgnTokenType t = NextToken(false);
+    bool ended = t == tokEndOfLine || t == tokEndOfInput;
+    if (t == tokSymbol)
+        name = GetText();
+    else if (!ended && t != tokRightBracket)
+        value = GetText();
+    while (!ended) {
+        t = NextToken(false);
+        if (t == tokEndOfLine || t == tokEndOfInput) break;
+        if (t == tokRightBracket) continue;
+        if (!value.empty()) value += ' ';
+        value += GetText();
+    }
+    Trim(value);
+    Trim(name);
+    if (name.empty()) name = "InvalidTag";
+    game.SetTag(name, value);
+}
+
+void CPgnParser::SkipRestOfGame() {
+    for (;;) {
+        const PgnTokenType t = NextToken(true);
+        if (t == tokEndOfInput || t == tokResult) return;
+        if (t == tokLeftBracket) {
+            UngetToken();
+            return;
+        }
+    }
+}
+
+// Variations are read with an explicit stack of open lines rather than by
+// recursion, so the input cannot exhaust the call stack. Ending a level does
+// what returning from a nested read would: the level below then expects ")".
+bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string& message) {
+    std::vector<LineState> lines;
+    lines.push_back(LineState{start, CPosition(), start.IsWhiteToMove(), node});
+
+    // Closes the innermost line. Returns 1 when the outermost line is over, 0
+    // to go on reading, -1 on a missing ")".
+    auto endLine = [&]() -> int {
+        if (lines.size() == 1) return 1;
+        lines.pop_back();
+        if (NextToken(true) != tokRightParen) {
+            UngetToken();
+            message = LineMessage("Error: Line %d: Missing ')' after variation", GetLine());
+            return -1;
+        }
+        return 0;
+    };
+
+    for (;;) {
+        const PgnTokenType t = NextToken(true);
+        LineState& line = lines.back();
+        switch (t) {
+            case tokEndOfInput:
+            case tokResult:
+            case tokLeftBracket:
+            case tokRightParen: {
+                if (t == tokLeftBracket || t == tokRightParen) UngetToken();
+                const int r = endLine();
+                if (r != 0) return r > 0;
+                break;
+            }
+            case tokInteger:
+            case tokPeriod:
+                break;
+            case tokNag:
+                line.node->SetNag(GlyphNumber(GetText()));
+                break;
+            case tokComment:
+                line.node->SetComment(GetText());
+                break;
+            case tokLeftParen: {
+                if (static_cast<int>(lines.size()) > kMaxVariationDepth) {
+                    message = LineMessage("Error: Line %d: Variations nested too deeply", GetLine());
+                    return false;
+                }
+                CGameNode* container = new CGameNode(Move(0), 0, std::string());
+                line.node->GetVariationAnchor()->AddChild(container);
+                const CPosition from = line.previous;
+                lines.push_back(LineState{from, CPosition(), from.IsWhiteToMove(), container});
+                break;
+            }
+            default: {
+                Move move;
+                if (!line.current.SanToMove(GetText(), move)) {
+                    char head[96];
+                    std::snprintf(head, sizeof head, "Warning: Line %d: Invalid move: %d.%s \"", GetLine(),
+                                  line.current.GetFullMoveNumber(), line.whiteToMove ? "" : "..");
+                    message = head;
+                    message += GetText();
+                    message += "\" -- game truncated";
+                    SkipRestOfGame();
+                    const int r = endLine();
+                    if (r != 0) return r > 0;
+                    break;
+                }
+                CGameNode* child = line.node->FindChild(move);
+                if (child == nullptr) {
+                    child = new CGameNode(move, 0, std::string());
+                    line.node->AddChild(child);
+                }
+                line.previous = line.current;
+                line.current.MakeMove(move);
+                line.whiteToMove = !line.whiteToMove;
+                line.node = child;
+                break;
+            }
+        }
+    }
+}
