@@ -1,0 +1,96 @@
+// CGameNode: one node of a game tree.
+//
+// A node holds the move that leads to it (0 for the root and for variation
+// containers), the last annotation glyph and comment read at it, and its
+// children in the order they were added. The first child is the main
+// continuation; every further child is an alternative to it, usually a
+// move-less container whose only child is the alternative's first move.
+//
+// Children are owned: a node deletes its whole subtree when it is destroyed or
+// when DeleteChildren is called. Deletion walks the tree with the parent links
+// instead of recursing, so a line of any length, nested to any depth, is freed
+// in constant stack space.
+//
+// The children form an intrusive singly linked chain (first child, next
+// sibling) with a last-child link for O(1) appending. A node costs a few
+// pointers; the comment, which most nodes never get, is kept on the heap only
+// when it is not empty.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "chess/move.h"
+#include "chess/move_list.h"
+
+class CGameNode {
+public:
+    // Forward cursor over a node's children; null once past the last child.
+    class CChildPosition {
+    public:
+        constexpr CChildPosition() = default;
+        constexpr CChildPosition(std::nullptr_t) {}  // NOLINT: compares with nullptr
+        friend constexpr bool operator==(CChildPosition, CChildPosition) = default;
+        constexpr explicit operator bool() const { return m_pNode != nullptr; }
+
+    private:
+        friend class CGameNode;
+        constexpr explicit CChildPosition(CGameNode* node) : m_pNode(node) {}
+        CGameNode* m_pNode = nullptr;
+    };
+
+    // The root: no move, no glyph, no comment.
+    CGameNode() = default;
+    CGameNode(Move move, int nag, const std::string& comment);
+    ~CGameNode();
+    CGameNode(const CGameNode&) = delete;
+    CGameNode& operator=(const CGameNode&) = delete;
+
+    // Deletes the whole subtree below this node, children first to last and
+    // each child's subtree before the next child. The node keeps its own move,
+    // glyph and comment.
+    void DeleteChildren();
+
+    // Takes ownership of a heap-allocated child and appends it after the last
+    // child. Neither an earlier parent nor an equal move already present is
+    // checked.
+    void AddChild(CGameNode* child);
+
+    Move GetMove() const { return m_move; }
+    int GetNag() const { return m_nNag; }
+    void SetNag(int nag) { m_nNag = nag; }
+    std::string GetComment() const { return m_pComment ? *m_pComment : std::string(); }
+    void SetComment(const std::string& comment);
+    CGameNode* GetParent() const { return m_pParent; }
+
+    // Move-less children (containers) count too.
+    int GetChildCount() const { return m_nChildCount; }
+    CGameNode* GetFirstChild() const { return m_pFirstChild; }
+    CChildPosition GetFirstChildPosition() const { return CChildPosition(m_pFirstChild); }
+    // Returns the child at `position` (which must not be null) and advances it.
+    CGameNode* GetNextChild(CChildPosition& position) const;
+
+    // The node to which a variation opened at this node is attached: the
+    // nearest ancestor with a move, else the topmost ancestor (the root), or
+    // the node itself when it has no parent.
+    CGameNode* GetVariationAnchor();
+
+    // Appends one move per child, in child order; a container stands for its
+    // first child, and a container without a move below it adds nothing.
+    void CollectChildMoves(CMoveFrame& frame) const;
+
+    // The first child holding `move`, looking one level below containers;
+    // null when there is none.
+    CGameNode* FindChild(Move move) const;
+
+private:
+    CGameNode* m_pParent = nullptr;
+    CGameNode* m_pFirstChild = nullptr;
+    CGameNode* m_pLastChild = nullptr;
+    CGameNode* m_pNextSibling = nullptr;
+    std::unique_ptr<std::string> m_pComment;  // null when the comment is empty
+    Move m_move;
+    int m_nNag = 0;
+    int m_nChildCount = 0;
+};
