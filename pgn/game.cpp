@@ -1,0 +1,88 @@
+#include "pgn/game.h"
+
+#include <cstddef>
+
+namespace {
+
+struct RosterTag {
+    const char* name;
+    const char* value;
+};
+
+constexpr RosterTag kRoster[] = {
+    {"Event", "?"}, {"Site", "?"},  {"Date", "????.??.??"}, {"Round", "?"},
+    {"White", "?"}, {"Black", "?"}, {"Result", "*"},
+};
+
+// Only A..Z are folded; bytes 128..255 stand for themselves.
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+std::string Folded(const std::string& text) {
+    std::string out(text);
+    for (char& c : out) c = FoldAscii(c);
+    return out;
+}
+
+}  // namespace
+
+CGame::CGame() { Reset(); }
+
+void CGame::Reset() {
+    m_astrTagNames.clear();
+    m_astrTagValues.clear();
+    m_tagIndex.clear();
+    for (const RosterTag& tag : kRoster) SetTag(tag.name, tag.value);
+    m_root.DeleteChildren();
+}
+
+int CGame::FindTag(const std::string& name) const {
+    if (!m_tagIndex.empty()) {
+        const auto it = m_tagIndex.find(Folded(name));
+        return it == m_tagIndex.end() ? -1 : it->second;
+    }
+    for (std::size_t i = 0; i < m_astrTagNames.size(); ++i)
+        if (EqualIgnoringCase(m_astrTagNames[i], name)) return static_cast<int>(i);
+    return -1;
+}
+
+void CGame::SetTag(const std::string& name, const std::string& value) {
+    const int index = FindTag(name);
+    if (index >= 0) {
+        m_astrTagValues[static_cast<std::size_t>(index)] = value;
+        return;
+    }
+    m_astrTagNames.push_back(name);
+    m_astrTagValues.push_back(value);
+    if (!m_tagIndex.empty())
+        m_tagIndex.emplace(Folded(name), static_cast<int>(m_astrTagNames.size() - 1));
+    else if (m_astrTagNames.size() > kIndexThreshold)
+        BuildIndex();
+}
+
+std::string CGame::GetTag(const std::string& name) const {
+    const int index = FindTag(name);
+    return index < 0 ? std::string() : m_astrTagValues[static_cast<std::size_t>(index)];
+}
+
+// Names are unique ignoring case, so each folded name maps to its one index.
+void CGame::BuildIndex() {
+    m_tagIndex.reserve(m_astrTagNames.size() * 2);
+    for (std::size_t i = 0; i < m_astrTagNames.size(); ++i)
+        m_tagIndex.emplace(Folded(m_astrTagNames[i]), static_cast<int>(i));
+}
+
+CPosition CGame::GetStartPosition() const {
+    CPosition position;
+    const std::string fen = GetTag("FEN");
+    // A rejected text leaves the standard start position; the loader has
+    // already refused such a game before anyone asks for its start.
+    if (!fen.empty()) position.SetFromFen(fen);
+    return position;
+}

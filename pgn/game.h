@@ -1,0 +1,59 @@
+// CGame: one game as read from a PGN file: its tag pairs and its game tree.
+//
+// Tags are kept in the order in which each name was first set, the seven-tag
+// roster (Event, Site, Date, Round, White, Black, Result) first. Names are
+// compared ignoring the case of ASCII letters; other bytes must match exactly.
+// A name occurs at most once: setting a stored name replaces its value and
+// keeps the stored spelling.
+//
+// Lookups are a linear scan while a game has few tags, which is all but
+// always; a game with many tags gets an index on the case-folded names so that
+// reading it stays linear in the number of tags.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "chess/position.h"
+#include "tree/game_node.h"
+
+class CGame {
+public:
+    // The roster with its default values and a root without children.
+    CGame();
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+
+    // Back to the roster alone, and deletes every node below the root.
+    void Reset();
+
+    // Index of the stored name equal to `name` ignoring case, or -1.
+    int FindTag(const std::string& name) const;
+    // Replaces the value of a stored name, or appends the pair.
+    void SetTag(const std::string& name, const std::string& value);
+    // The value of the stored name equal to `name` ignoring case, or "".
+    std::string GetTag(const std::string& name) const;
+
+    const std::vector<std::string>& GetTagNames() const { return m_astrTagNames; }
+    const std::vector<std::string>& GetTagValues() const { return m_astrTagValues; }
+
+    // The standard start position, or the one of a non-empty "FEN" tag when
+    // that text is accepted.
+    CPosition GetStartPosition() const;
+
+    CGameNode* GetRoot() { return &m_root; }
+
+private:
+    // Number of tags above which the index is kept.
+    static constexpr std::size_t kIndexThreshold = 32;
+
+    void BuildIndex();
+
+    // Case-folded name -> index, filled only beyond kIndexThreshold tags.
+    std::unordered_map<std::string, int> m_tagIndex;
+    std::vector<std::string> m_astrTagNames;
+    std::vector<std::string> m_astrTagValues;
+    CGameNode m_root;
+};
