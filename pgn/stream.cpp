@@ -1,0 +1,73 @@
+#include "pgn/stream.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkSize = 3;
+
+}  // namespace
+
+CPgnStream::CPgnStream(CByteSource* file)
+    : m_pFile(file), m_pBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+    // Slots never filled hold the end of input, never an indeterminate value.
+    for (int& slot : m_aRing) slot = -1;
+}
+
+CPgnStream::~CPgnStream() {
+    if (m_bAutoDelete && m_pFile != nullptr) delete m_pFile;
+}
+
+bool CPgnStream::IsEof() { return m_nPushedBack == 0 && !Refill(); }
+
+int CPgnStream::GetLine() const { return m_nLine > INT_MAX ? INT_MAX : static_cast<int>(m_nLine); }
+
+int CPgnStream::GetCharSlow() {
+    if (m_nPushedBack > 0) {
+        --m_nPushedBack;
+        const int c = m_aRing[m_nRingPos];
+        m_nRingPos = (m_nRingPos + 1) & (kRingSize - 1);
+        if (c == '\n') ++m_nLine;
+        return c;
+    }
+    const int c = Refill() ? static_cast<unsigned char>(*m_pNext++) : -1;
+    Deliver(c);
+    return c;
+}
+
+bool CPgnStream::Refill() {
+    if (!m_bStarted) {
+        m_bStarted = true;
+        ReadStart();
+    }
+    while (m_pNext == m_pEnd) {
+        if (m_bInputEnded) return false;
+        const std::size_t n = m_pFile->Read(m_pBuffer.get(), kBufferSize);
+        if (n == 0) {
+            m_bInputEnded = true;
+            return false;
+        }
+        m_pNext = m_pBuffer.get();
+        m_pEnd = m_pNext + n;
+    }
+    return true;
+}
+
+// Reads the first bytes and skips a byte-order mark. A pipe may hand the mark
+// over in pieces, so this reads until it has enough bytes to tell.
+void CPgnStream::ReadStart() {
+    char* buffer = m_pBuffer.get();
+    std::size_t filled = 0;
+    if (m_pFile == nullptr) m_bInputEnded = true;
+    while (!m_bInputEnded && filled < kByteOrderMarkSize) {
+        const std::size_t n = m_pFile->Read(buffer + filled, kBufferSize - filled);
+        if (n == 0) m_bInputEnded = true;
+        filled += n;
+    }
+    m_pNext = buffer;
+    m_pEnd = buffer + filled;
+    if (filled >= kByteOrderMarkSize && std::memcmp(buffer, kByteOrderMark, kByteOrderMarkSize) == 0)
+        m_pNext += kByteOrderMarkSize;
+}

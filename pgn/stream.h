@@ -1,0 +1,96 @@
+// CPgnStream: the characters of the PGN input, one at a time.
+//
+// A character is an int: a byte of the input as 0..255, or -1 at the end of
+// the input. On top of the byte source the stream gives two things that the
+// tokenizer needs:
+//
+//  - push-back: Unget steps back over the character delivered last, so that
+//    the next GetChar delivers it again. The last 16 characters delivered are
+//    kept in a ring, so up to 16 can be pushed back; more are ignored.
+//  - a line count: GetLine is 1 plus the number of line feeds delivered and
+//    not pushed back. Only the line feed counts; a carriage return does not.
+//
+// The input is read through a buffer of the stream's own. End of input is
+// final: after it, every GetChar gives -1 again (a failed read of the source
+// ends the input too; the source tells it apart with HasError). A UTF-8
+// byte-order mark at the very start of the input is skipped.
+//
+// The operations are virtual so that another character source can stand in
+// for this one under the tokenizer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/byte_source.h"
+
+class CPgnStream {
+public:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr int kRingSize = 16;
+
+    // The source is not owned (unless SetAutoDelete) and must outlive the
+    // stream. Nothing is read at construction.
+    explicit CPgnStream(CByteSource* file);
+    CPgnStream(const CPgnStream&) = delete;
+    CPgnStream& operator=(const CPgnStream&) = delete;
+
+    // True when nothing is pushed back and every byte of the input has been
+    // delivered. May read ahead (a pipe tells its end only when read).
+    virtual bool IsEof();
+    // The line on which the character delivered last stands, from 1.
+    virtual int GetLine() const;
+    // The next character, 0..255, or -1 at the end of the input.
+    virtual int GetChar();
+    // Steps back over the character delivered last; ignored when 16 are
+    // already pushed back.
+    virtual void Unget();
+    virtual ~CPgnStream();
+
+    // When set, the destructor deletes the source.
+    void SetAutoDelete(bool autoDelete) { m_bAutoDelete = autoDelete; }
+
+protected:
+    // Records a character as delivered: into the ring, and into the line count.
+    void Deliver(int c) {
+        m_aRing[m_nRingPos] = c;
+        m_nRingPos = (m_nRingPos + 1) & (kRingSize - 1);
+        if (c == '\n') ++m_nLine;
+    }
+
+    CByteSource* m_pFile;
+    bool m_bAutoDelete = false;
+    std::int64_t m_nLine = 1;  // 64-bit: no input can make it overflow
+    int m_nPushedBack = 0;     // 0..16, waiting in the ring from m_nRingPos on
+    int m_nRingPos = 0;        // 0..15, the slot delivered from or stored into next
+    int m_aRing[kRingSize];
+
+private:
+    int GetCharSlow();
+    // True when bytes are waiting in the buffer, reading more if it is empty.
+    bool Refill();
+    void ReadStart();
+
+    std::unique_ptr<char[]> m_pBuffer;
+    const char* m_pNext = nullptr;
+    const char* m_pEnd = nullptr;
+    bool m_bStarted = false;     // the start of the input has been read
+    bool m_bInputEnded = false;  // the source gave its end (or failed)
+};
+
+inline int CPgnStream::GetChar() {
+    if (m_nPushedBack == 0 && m_pNext != m_pEnd) [[likely]] {
+        const int c = static_cast<unsigned char>(*m_pNext++);
+        Deliver(c);
+        return c;
+    }
+    return GetCharSlow();
+}
+
+inline void CPgnStream::Unget() {
+    if (m_nPushedBack == kRingSize) return;
+    ++m_nPushedBack;
+    m_nRingPos = (m_nRingPos - 1) & (kRingSize - 1);
+    if (m_aRing[m_nRingPos] == '\n') --m_nLine;
+}

@@ -1,0 +1,245 @@
+#include "pgn/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/input_file.h"
+#include "platform/memory_source.h"
+
+namespace {
+
+// A stream over bytes held in memory, each read of the source cut to at most
+// chunk bytes (as a pipe may give them).
+struct MemoryStream {
+    explicit MemoryStream(std::string bytes, std::size_t chunk = CMemorySource::kNoChunkLimit)
+        : source(std::move(bytes), chunk), stream(&source) {}
+    CMemorySource source;
+    CPgnStream stream;
+};
+
+std::vector<int> ReadToEnd(CPgnStream& stream) {
+    std::vector<int> chars;
+    for (int c; (c = stream.GetChar()) != -1;) chars.push_back(c);
+    return chars;
+}
+
+std::vector<int> Chars(const std::string& bytes) {
+    std::vector<int> chars;
+    for (char b : bytes) chars.push_back(static_cast<unsigned char>(b));
+    return chars;
+}
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + i / 256) & 0xFF);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(PgnStream, EmptyInputIsAtItsEndAtOnceAndStaysThere) {
+    MemoryStream m("");
+    EXPECT_TRUE(m.stream.IsEof());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.stream.GetChar(), -1);
+    EXPECT_TRUE(m.stream.IsEof());
+    EXPECT_EQ(m.stream.GetLine(), 1);
+}
+
+TEST(PgnStream, IsEofTurnsTrueWithTheLastByte) {
+    MemoryStream m("ab");
+    EXPECT_FALSE(m.stream.IsEof());
+    EXPECT_EQ(m.stream.GetChar(), 'a');
+    EXPECT_FALSE(m.stream.IsEof());
+    EXPECT_EQ(m.stream.GetChar(), 'b');
+    EXPECT_TRUE(m.stream.IsEof());
+    EXPECT_EQ(m.stream.GetChar(), -1);
+    EXPECT_EQ(m.stream.GetChar(), -1);
+}
+
+TEST(PgnStream, PushedBackCharacterAtTheEndIsNotEof) {
+    MemoryStream m("a");
+    EXPECT_EQ(m.stream.GetChar(), 'a');
+    EXPECT_TRUE(m.stream.IsEof());
+    m.stream.Unget();
+    EXPECT_FALSE(m.stream.IsEof());
+    EXPECT_EQ(m.stream.GetChar(), 'a');
+    EXPECT_TRUE(m.stream.IsEof());
+}
+
+TEST(PgnStream, EveryByteValueIsDeliveredAsItself) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    MemoryStream m(all + all);
+    EXPECT_EQ(ReadToEnd(m.stream), Chars(all + all));  // 0xFF is 255, not the end
+}
+
+TEST(PgnStream, PushBackAcrossALineFeedKeepsTheLineCount) {
+    MemoryStream m("a\nb");
+    ReadToEnd(m.stream);
+    m.stream.Unget();  // over the -1
+    EXPECT_EQ(m.stream.GetLine(), 2);
+    m.stream.Unget();  // over the 'b'
+    EXPECT_EQ(m.stream.GetLine(), 2);
+    m.stream.Unget();  // over the line feed
+    EXPECT_EQ(m.stream.GetLine(), 1);
+    EXPECT_EQ(m.stream.GetChar(), '\n');
+    EXPECT_EQ(m.stream.GetLine(), 2);
+    EXPECT_EQ(m.stream.GetChar(), 'b');
+    EXPECT_EQ(m.stream.GetChar(), -1);
+}
+
+TEST(PgnStream, OnlyLineFeedsCountLines) {
+    MemoryStream m("a\r\nb\rc\r\n\nd");
+    ReadToEnd(m.stream);
+    EXPECT_EQ(m.stream.GetLine(), 4);
+}
+
+TEST(PgnStream, SixteenUngetsRedeliverInOrderAndASeventeenthIsIgnored) {
+    MemoryStream m("abcdefghijklmnopqrst");
+    std::vector<int> first;
+    for (int i = 0; i < 16; ++i) first.push_back(m.stream.GetChar());
+    for (int i = 0; i < 17; ++i) m.stream.Unget();
+    std::vector<int> again;
+    for (int i = 0; i < 16; ++i) again.push_back(m.stream.GetChar());
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(m.stream.GetChar(), 'q');
+}
+
+// The ring is read and refilled while the buffer runs empty and is refilled
+// under it: push-back spans the refills.
+TEST(PgnStream, PushBackSpansBufferRefills) {
+    const std::size_t size = 2 * CPgnStream::kBufferSize + 100;
+    const std::string bytes = Pattern(size);
+    for (std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{7}}) {
+        SCOPED_TRACE(chunk);
+        MemoryStream m(bytes, chunk);
+        std::vector<int> read;
+        for (std::size_t i = 0; read.size() < size; ++i) {
+            read.push_back(m.stream.GetChar());
+            // Every few characters step back over up to 16 and read them again.
+            if (i % 5 == 0) {
+                const int back = static_cast<int>(std::min<std::size_t>(read.size(), 1 + i % 16));
+                for (int k = 0; k < back; ++k) m.stream.Unget();
+                for (int k = 0; k < back; ++k)
+                    ASSERT_EQ(m.stream.GetChar(), read[read.size() - back + k]) << "at " << read.size();
+            }
+        }
+        EXPECT_TRUE(read == Chars(bytes));
+        EXPECT_TRUE(m.stream.IsEof());
+    }
+}
+
+TEST(PgnStream, UngetsAcrossTheBufferBoundary) {
+    const std::string bytes = Pattern(CPgnStream::kBufferSize + 10);
+    MemoryStream m(bytes);
+    for (std::size_t i = 0; i < CPgnStream::kBufferSize + 3; ++i) m.stream.GetChar();
+    for (int k = 0; k < 6; ++k) m.stream.Unget();
+    std::vector<int> rest = ReadToEnd(m.stream);
+    EXPECT_EQ(rest, Chars(bytes.substr(CPgnStream::kBufferSize - 3)));
+}
+
+TEST(PgnStream, ByteOrderMarkIsSkippedAtTheStartOnly) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string input;
+        std::string delivered;
+    };
+    const Case cases[] = {
+        {bom + "[a]", "[a]"},
+        {bom, ""},
+        {bom + bom + "x", bom + "x"},
+        {"x" + bom, "x" + bom},
+        {"\xEF\xBB", "\xEF\xBB"},
+        {"\xEF\xBB\xBE", "\xEF\xBB\xBE"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{1}}) {
+            SCOPED_TRACE(testing::PrintToString(c.input) + " chunk " + std::to_string(chunk));
+            MemoryStream m(c.input, chunk);
+            EXPECT_EQ(m.stream.IsEof(), c.delivered.empty());
+            EXPECT_EQ(ReadToEnd(m.stream), Chars(c.delivered));
+        }
+    }
+}
+
+namespace {
+
+// Counts the reads asked of it.
+class CountingSource : public CMemorySource {
+public:
+    using CMemorySource::CMemorySource;
+    std::size_t Read(char* buffer, std::size_t size) override {
+        ++reads;
+        return CMemorySource::Read(buffer, size);
+    }
+    int reads = 0;
+};
+
+// Gives its bytes, then fails.
+class FailingSource : public CByteSource {
+public:
+    std::size_t Read(char* buffer, std::size_t size) override {
+        ++reads;
+        if (HasError()) return 0;
+        if (!given && size >= 3) {
+            given = true;
+            buffer[0] = 'a', buffer[1] = 'b', buffer[2] = 'c';
+            return 3;
+        }
+        SetError("Input/output error");
+        return 0;
+    }
+    bool given = false;
+    int reads = 0;
+};
+
+}  // namespace
+
+TEST(PgnStream, ReadsTheSourceInLargeBlocks) {
+    CountingSource source(Pattern(4 * CPgnStream::kBufferSize));
+    CPgnStream stream(&source);
+    EXPECT_EQ(ReadToEnd(stream).size(), 4 * CPgnStream::kBufferSize);
+    EXPECT_EQ(stream.GetChar(), -1);
+    EXPECT_TRUE(stream.IsEof());
+    EXPECT_LE(source.reads, 5);  // four full blocks and the one that ends
+}
+
+TEST(PgnStream, FailedReadEndsTheInputForGood) {
+    FailingSource source;
+    CPgnStream stream(&source);
+    EXPECT_EQ(ReadToEnd(stream), Chars("abc"));
+    EXPECT_TRUE(stream.IsEof());
+    EXPECT_EQ(stream.GetChar(), -1);
+    EXPECT_TRUE(source.HasError());
+    EXPECT_EQ(source.reads, 2);
+}
+
+TEST(PgnStream, PipeIsReadToItsEnd) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "a\nb", 3), 3);
+    ::close(ends[1]);
+    CInputFile file;
+    const bool opened = file.Open("/dev/fd/" + std::to_string(ends[0]));
+    ::close(ends[0]);
+    ASSERT_TRUE(opened) << file.GetError();
+    CPgnStream stream(&file);
+    EXPECT_FALSE(stream.IsEof());
+    EXPECT_EQ(ReadToEnd(stream), Chars("a\nb"));
+    EXPECT_TRUE(stream.IsEof());
+    EXPECT_EQ(stream.GetLine(), 2);
+    EXPECT_FALSE(file.HasError());
+}
+
+TEST(PgnStream, AutoDeleteDeletesTheSource) {
+    auto* source = new CMemorySource(std::string("x"));
+    {
+        CPgnStream stream(source);
+        stream.SetAutoDelete(true);
+        EXPECT_EQ(stream.GetChar(), 'x');
+    }
+    // Nothing to look at: the sanitizer build reports a leak or a double delete.
+}
