@@ -1,0 +1,215 @@
+#include "pgn/lexer.h"
+
+namespace {
+
+// Letters and digits are the ASCII ones only; bytes 128..255 are neither.
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+constexpr bool IsSymbolCharacter(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '+' || c == '#' || c == '=' || c == ':' || c == '-';
+}
+
+struct SymbolTable {
+    bool inSymbol[256];
+    constexpr SymbolTable() : inSymbol() {
+        for (int c = 0; c < 256; ++c) inSymbol[c] = IsSymbolCharacter(c);
+    }
+};
+constexpr SymbolTable kSymbolTable;
+
+bool EndsLine(int c) { return c == -1 || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
+    if (m_bTokenPushedBack) {
+        m_bTokenPushedBack = false;
+        return m_nTokenType;
+    }
+    CPgnStream& stream = *m_pStream;
+    int c = stream.GetChar();
+    if (skipNewlines) {
+        while (c >= 0 && c <= ' ') c = stream.GetChar();
+    } else {
+        while (c == ' ' || c == '\t') c = stream.GetChar();
+    }
+
+    m_strToken.clear();
+    PgnTokenType type;
+    switch (c) {
+        case -1:
+            type = tokEndOfInput;
+            break;
+        case '\n':
+            type = tokEndOfLine;
+            break;
+        case '\r':
+            if (stream.GetChar() != '\n') stream.Unget();
+            type = tokEndOfLine;
+            break;
+        case '!':
+        case '?': {
+            // ! 1, ? 2, !! 3, ?? 4, !? 5, ?! 6
+            const int next = stream.GetChar();
+            if (next == '!')
+                m_strToken = c == '!' ? "3" : "6";
+            else if (next == '?')
+                m_strToken = c == '!' ? "5" : "4";
+            else {
+                stream.Unget();
+                m_strToken = c == '!' ? "1" : "2";
+            }
+            type = tokNag;
+            break;
+        }
+        case '"':
+            ReadString();
+            type = tokString;
+            break;
+        case '$':
+            c = stream.GetChar();
+            if (IsDigit(c)) {
+                m_strToken.push_back(static_cast<char>(c));
+                ReadDigits();
+                type = tokNag;
+            } else {
+                stream.Unget();
+                m_strToken = "$";
+                type = tokOther;
+            }
+            break;
+        case '(': m_strToken = "("; type = tokLeftParen; break;
+        case ')': m_strToken = ")"; type = tokRightParen; break;
+        case '[': m_strToken = "["; type = tokLeftBracket; break;
+        case ']': m_strToken = "]"; type = tokRightBracket; break;
+        case '<': m_strToken = "<"; type = tokLeftAngle; break;
+        case '>': m_strToken = ">"; type = tokRightAngle; break;
+        case '.': m_strToken = "."; type = tokPeriod; break;
+        case '*': m_strToken = "*"; type = tokResult; break;
+        case ';':
+            ReadLineComment();
+            type = tokComment;
+            break;
+        case '{':
+            ReadBraceComment();
+            type = tokComment;
+            break;
+        default:
+            if (IsDigit(c)) {
+                type = ReadNumberOrResult(c);
+            } else if (IsLetter(c)) {
+                m_strToken.push_back(static_cast<char>(c));
+                ReadSymbol();
+                type = tokSymbol;
+            } else {
+                m_strToken.push_back(static_cast<char>(c));
+                type = tokOther;
+            }
+            break;
+    }
+    m_nTokenType = type;
+    return type;
+}
+
+// Reads characters while they match tail. On a full match they are consumed;
+// otherwise every character read (the matching ones and the one that failed)
+// is pushed back. Tails are at most six characters, well within the ring.
+bool CPgnLexer::ReadTail(const char* tail) {
+    int read = 0;
+    for (; *tail != '\0'; ++tail) {
+        const int c = m_pStream->GetChar();
+        ++read;
+        if (c != static_cast<unsigned char>(*tail)) {
+            while (read-- > 0) m_pStream->Unget();
+            return false;
+        }
+    }
+    return true;
+}
+
+PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
+    if (first == '0' && ReadTail("-1")) {
+        m_strToken = "0-1";
+        return tokResult;
+    }
+    if (first == '1') {
+        if (ReadTail("-0")) {
+            m_strToken = "1-0";
+            return tokResult;
+        }
+        if (ReadTail("/2-1/2")) {
+            m_strToken = "1/2-1/2";
+            return tokResult;
+        }
+    }
+    m_strToken.push_back(static_cast<char>(first));
+    ReadDigits();
+    return tokInteger;
+}
+
+// Appends the digits that follow; the first non-digit is pushed back.
+void CPgnLexer::ReadDigits() {
+    int c = m_pStream->GetChar();
+    while (IsDigit(c)) {
+        m_strToken.push_back(static_cast<char>(c));
+        c = m_pStream->GetChar();
+    }
+    m_pStream->Unget();
+}
+
+// Appends the symbol characters that follow; the first other one is pushed back.
+void CPgnLexer::ReadSymbol() {
+    int c = m_pStream->GetChar();
+    while (c >= 0 && kSymbolTable.inSymbol[c]) {
+        m_strToken.push_back(static_cast<char>(c));
+        c = m_pStream->GetChar();
+    }
+    m_pStream->Unget();
+}
+
+// After the opening quote. A backslash takes the next character literally; a
+// control character becomes a blank. A line end or the end of the input ends
+// an unterminated string and is pushed back, so the next token sees it.
+void CPgnLexer::ReadString() {
+    CPgnStream& stream = *m_pStream;
+    int c = stream.GetChar();
+    while (c != '"') {
+        if (EndsLine(c)) {
+            stream.Unget();
+            return;
+        }
+        if (c < ' ') {
+            c = ' ';
+        } else if (c == '\\') {
+            c = stream.GetChar();
+            if (EndsLine(c)) {
+                stream.Unget();
+                return;
+            }
+        }
+        m_strToken.push_back(static_cast<char>(c));
+        c = stream.GetChar();
+    }
+}
+
+// After ";": everything up to the line end, which is consumed (of a CR LF pair
+// only the CR).
+void CPgnLexer::ReadLineComment() {
+    int c = m_pStream->GetChar();
+    while (!EndsLine(c)) {
+        m_strToken.push_back(static_cast<char>(c));
+        c = m_pStream->GetChar();
+    }
+}
+
+// After "{": everything up to "}", which is consumed, or to the end of the
+// input. Braces do not nest; line ends stay in the text.
+void CPgnLexer::ReadBraceComment() {
+    int c = m_pStream->GetChar();
+    while (c != '}' && c != -1) {
+        m_strToken.push_back(static_cast<char>(c));
+        c = m_pStream->GetChar();
+    }
+}

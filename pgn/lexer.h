@@ -1,0 +1,68 @@
+// CPgnLexer: splits the characters of a CPgnStream into PGN tokens.
+//
+// Each token has a type and a text (see PgnTokenType). The tokenizer applies
+// the character rules of PGN itself: string escapes, the move-suffix glyphs
+// "!" "?" "!!" "??" "!?" "?!" turned into their glyph numbers, the result
+// texts, and both comment forms. It knows no chess: a move is a symbol.
+//
+// Every sequence of characters yields tokens; nothing is an error. Characters
+// that fit no rule are tokOther, an unterminated string ends at the end of its
+// line, an unterminated brace comment at the end of the input, and the end of
+// the input is a token returned again on every later call. Tokens of any
+// length are read in linear time without recursion.
+#pragma once
+
+#include <string>
+
+#include "pgn/stream.h"
+
+enum PgnTokenType : int {
+    tokString = 0,         // "..." : the characters between the quotes, escapes resolved
+    tokInteger = 1,        // decimal digits
+    tokSymbol = 2,         // a letter, then letters, digits and _ + # = : -
+    tokPeriod = 3,         // .
+    tokLeftBracket = 4,    // [
+    tokRightBracket = 5,   // ]
+    tokLeftParen = 6,      // (
+    tokRightParen = 7,     // )
+    tokLeftAngle = 8,      // <
+    tokRightAngle = 9,     // >
+    tokNag = 10,           // $n or a move-suffix glyph: the glyph number, without "$"
+    tokComment = 11,       // {...} or ; to the end of the line: the contents
+    tokResult = 12,        // * 1-0 0-1 1/2-1/2
+    tokOther = 13,         // any other single character
+    tokEndOfLine = 14,     // a line end, only when line ends are not skipped; empty
+    tokEndOfInput = 15,    // the end of the input; empty
+};
+
+class CPgnLexer {
+public:
+    // The stream is not owned. Nothing is read at construction.
+    explicit CPgnLexer(CPgnStream* stream) : m_pStream(stream) {}
+
+    // Reads the next token and returns its type. With skipNewlines, every
+    // character 0..32 before it is skipped and line ends are no tokens;
+    // without it only blanks and tabs are skipped, and each line end (LF, CR
+    // or CR LF) is a tokEndOfLine.
+    PgnTokenType NextToken(bool skipNewlines);
+    // The next NextToken returns the current token again without reading.
+    void UngetToken() { m_bTokenPushedBack = true; }
+    const std::string& GetText() const { return m_strToken; }
+    // The line on which the last character read stands.
+    int GetLine() const { return m_pStream->GetLine(); }
+
+protected:
+    CPgnStream* m_pStream;
+    bool m_bTokenPushedBack = false;
+    PgnTokenType m_nTokenType = tokEndOfInput;
+    std::string m_strToken;
+
+private:
+    PgnTokenType ReadNumberOrResult(int first);
+    bool ReadTail(const char* tail);
+    void ReadString();
+    void ReadDigits();
+    void ReadSymbol();
+    void ReadLineComment();
+    void ReadBraceComment();
+};
