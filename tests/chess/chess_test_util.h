@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,27 @@ inline std::string Coord(Move move) {
     std::string text = SquareText(move.From()) + SquareText(move.To());
     if (move.IsPromotion()) text += "  nbrq"[move.Promotion()];
     return text;
+}
+
+// Square index of a name such as "e4".
+inline int Sq(const std::string& name) { return (name[0] - 'a') + (name[1] - '1') * 8; }
+
+// The pseudo-legal move of the side to move written in coordinates (e2e4,
+// e7e8q); the null move when there is none.
+inline Move FindMove(const CPosition& position, const std::string& coord) {
+    CMoveList list(256, 2);
+    CMoveFrame frame(list, 0);
+    position.GenerateMoves(frame);
+    for (int i = 0; i < frame.GetCount(); ++i)
+        if (Coord(frame.GetAt(i)) == coord) return frame.GetAt(i);
+    return Move();
+}
+
+inline std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
 }
 
 template <typename Generate>
