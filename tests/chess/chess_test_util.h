@@ -68,6 +68,32 @@ inline uint64_t Perft(const CPosition& position, int depth) {
     return nodes;
 }
 
+// Calls visit(position) for every node of the legal-move tree above the
+// leaves: the root and every position up to depth - 1 plies from it.
+template <typename Visit>
+void ForEachNode(const CPosition& position, int depth, Visit&& visit) {
+    if (depth <= 0) return;
+    visit(position);
+    CMoveList list(256, 2);
+    CMoveFrame frame(list, 0);
+    position.GenerateLegalMoves(frame);
+    for (int i = 0; i < frame.GetCount(); ++i) {
+        CPosition next(position);
+        next.MakeMove(frame.GetAt(i));
+        ForEachNode(next, depth - 1, visit);
+    }
+}
+
+// The standard perft positions: every kind of move, pins and checks.
+inline constexpr const char* kStandardFens[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+};
+
 inline bool SamePosition(const CPosition& a, const CPosition& b) {
     for (int i = 0; i < 64; ++i)
         if (a.board[i] != b.board[i]) return false;
