@@ -1,0 +1,45 @@
+// Fuzz target: arbitrary bytes as a PGN file, through the whole program in
+// one process: byte source, stream, tokenizer, loader, game tree, export walk
+// and console. Every input runs twice: FEN lines, and EPD lines, both with
+// variations and leaves so that every node of every tree is visited. The EPD
+// run reads its input in small chunks, as from a pipe.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/export_options.h"
+#include "app/game_loop.h"
+#include "platform/console.h"
+#include "platform/memory_source.h"
+
+namespace {
+
+int NullFd() {
+    static const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    return fd;
+}
+
+void Run(const uint8_t* data, std::size_t size, bool epd, std::size_t chunkLimit) {
+    ExportOptions options;
+    options.epdOutput = epd;
+    options.includeVariations = true;
+    options.includeLeaves = true;
+    CMemorySource input(reinterpret_cast<const char*>(data), size, chunkLimit);
+    CConsole console(NullFd(), NullFd());
+    const int code = RunGames(&input, &options, console);
+    // An in-memory source never fails to read, and /dev/null takes every write.
+    if (code != 0 && code != 4) std::abort();
+    if (!console.IsOk()) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    Run(data, size, false, CMemorySource::kNoChunkLimit);
+    Run(data, size, true, 7);
+    return 0;
+}
