@@ -117,7 +117,7 @@ bool CPosition::ParseSan(const std::string& text, char& piece, int& from, int& t
             promotion = c;
             ++i;
         }
-    } else if (i < n && std::strchr("NBRQnbrq", at(i)) != nullptr) {
+    } else if (i < n && at(i) != '\0' && std::strchr("NBRQnbrq", at(i)) != nullptr) {
         promotion = Upper(at(i));
         ++i;
     }
