@@ -1,0 +1,453 @@
+// CPgnParser: tag pairs, movetext, variations, messages and line numbers.
+//
+// Trees are compared as text. A move node is its SAN (written in the position
+// where it stands), then "$n" for a glyph and "{text}" for a comment, then its
+// children in brackets; a variation container is its children in parentheses.
+// The root's own glyph and comment come first. So '1. e4 e5 (1... c5) 2. Nf3'
+// is "e4[e5[Nf3] (c5)]": e4 has the children e5 and a container holding c5.
+#include "pgn/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chess/position.h"
+#include "pgn/game.h"
+#include "pgn/stream.h"
+#include "platform/memory_source.h"
+#include "tree/game_node.h"
+
+namespace {
+
+const char* const kRosterValues[] = {"?", "?", "????.??.??", "?", "?", "?", "*"};
+
+// A parser over bytes held in memory.
+struct MemoryParser {
+    explicit MemoryParser(std::string bytes) : source(std::move(bytes)), stream(&source), parser(&stream) {}
+    CMemorySource source;
+    CPgnStream stream;
+    CPgnParser parser;
+};
+
+std::string Annotations(const CGameNode* node) {
+    std::string text;
+    if (node->GetNag() != 0) text += "$" + std::to_string(node->GetNag());
+    if (!node->GetComment().empty()) text += "{" + node->GetComment() + "}";
+    return text;
+}
+
+std::string Children(const CGameNode* node, const CPosition& position);
+
+std::string NodeText(const CGameNode* node, const CPosition& position) {
+    if (node->GetMove().IsNull()) return "(" + Annotations(node) + Children(node, position) + ")";
+    std::string text = position.MoveToSan(node->GetMove()) + Annotations(node);
+    if (node->GetChildCount() > 0) {
+        CPosition next = position;
+        next.MakeMove(node->GetMove());
+        text += "[" + Children(node, next) + "]";
+    }
+    return text;
+}
+
+std::string Children(const CGameNode* node, const CPosition& position) {
+    std::string text;
+    for (auto pos = node->GetFirstChildPosition(); pos;) {
+        const CGameNode* child = node->GetNextChild(pos);
+        if (!text.empty()) text += " ";
+        text += NodeText(child, position);
+    }
+    return text;
+}
+
+std::string TreeText(CGame& game) {
+    return Annotations(game.GetRoot()) + Children(game.GetRoot(), game.GetStartPosition());
+}
+
+// The tags that differ from a new game's: roster tags with another value and
+// every tag after the roster, as Name=Value joined by " | ".
+std::string TagText(const CGame& game) {
+    std::string text;
+    const auto& names = game.GetTagNames();
+    const auto& values = game.GetTagValues();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i < 7 && values[i] == kRosterValues[i]) continue;
+        if (!text.empty()) text += " | ";
+        text += names[i] + "=" + values[i];
+    }
+    return text;
+}
+
+struct Loaded {
+    bool ok;
+    std::string message;
+    std::string tags;
+    std::string tree;
+};
+
+Loaded Describe(bool ok, const std::string& message, CGame& game) {
+    return {ok, message, TagText(game), TreeText(game)};
+}
+
+// Loads the first game of the input.
+Loaded LoadOne(const std::string& input) {
+    MemoryParser m(input);
+    CGame game;
+    std::string message = "left over";
+    const bool ok = m.parser.LoadGame(game, message);
+    return Describe(ok, message, game);
+}
+
+// Loads games as the game loop does: white space is skipped before each game,
+// and the first failed load ends the input.
+std::vector<Loaded> LoadAll(const std::string& input) {
+    MemoryParser m(input);
+    std::vector<Loaded> games;
+    for (;;) {
+        int c;
+        do c = m.stream.GetChar();
+        while (c >= 0 && c <= 32);
+        if (c != -1) m.stream.Unget();
+        if (m.stream.IsEof()) return games;
+        CGame game;
+        std::string message;
+        const bool ok = m.parser.LoadGame(game, message);
+        games.push_back(Describe(ok, message, game));
+        if (!ok || games.size() > input.size()) return games;
+    }
+}
+
+std::string Format(const Loaded& g) {
+    return std::string(g.ok ? "true" : "false") + "\n  message: " + g.message + "\n  tags:    " + g.tags +
+           "\n  tree:    " + g.tree + "\n";
+}
+
+std::string Format(const std::vector<Loaded>& games) {
+    std::string text;
+    for (const Loaded& g : games) text += Format(g);
+    return text;
+}
+
+struct LoadCase {
+    std::string input;
+    Loaded expected;
+};
+
+void ExpectLoads(const std::vector<LoadCase>& cases) {
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input));
+        EXPECT_EQ(Format(LoadOne(c.input)), Format(c.expected));
+    }
+}
+
+// The header that the movetext cases below stand under: the movetext begins
+// on line 2.
+const std::string H = "[Event \"x\"]\n";
+const std::string kEventX = "Event=x";
+
+std::string Warning(int line, const std::string& moveNumber, const std::string& text) {
+    return "Warning: Line " + std::to_string(line) + ": Invalid move: " + moveNumber + " \"" + text +
+           "\" -- game truncated";
+}
+
+std::string Error(int line, const std::string& what) { return "Error: Line " + std::to_string(line) + ": " + what; }
+
+const std::string kMissingParen = "Missing ')' after variation";
+const std::string kNoHeaders = "No PGN Headers found";
+const std::string kBadStart = "Invalid start position";
+const std::string kEndOfFile = "Unexpected End-of-file";
+const std::string kTooDeep = "Variations nested too deeply";
+
+const std::string kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+
+}  // namespace
+
+TEST(PgnParser, TagPairs) {
+    ExpectLoads({
+        {"[Event \"x\"]\n1. e4 e5 2. Nf3 1-0\n", {true, "", kEventX, "e4[e5[Nf3]]"}},
+        {"[ Event \"x\" ]\n*", {true, "", kEventX, ""}},
+        {"[event \"x\"]\n*", {true, "", kEventX, ""}},
+        {"[\"x\"]\n*", {true, "", "InvalidTag=x", ""}},
+        {"[]\n*", {true, "", "InvalidTag=", ""}},
+        {"[Event \"a\" \"b\"]\n*", {true, "", "Event=a b", ""}},
+        {"[Event \"\" \"b\"]\n*", {true, "", "Event=b", ""}},
+        // Only a symbol in the first place is a name; the rest of the line,
+        // a second tag pair included, is the value.
+        {"[Event \"a\"] [Site \"b\"]\n*", {true, "", "Event=a [ Site b", ""}},
+        {"[Event Open 2024 ! ]\n*", {true, "", "Event=Open 2024 1", ""}},
+        {"[Annotator \"z\"]\n[Site \"s\"]\n*", {true, "", "Site=s | Annotator=z", ""}},
+        // A semicolon comment takes the line end with it: the next line joins
+        // the pair. Of a CR LF only the CR goes, and the LF ends the pair.
+        {"[Event \"x\"] ; note\n[Site \"y\"]\n*", {true, "", "Event=x  note [ Site y", ""}},
+        {"[Event \"x\"] ; note\r\n[Site \"y\"]\r\n*", {true, "", "Event=x  note | Site=y", ""}},
+        // The end of the input ends a pair as a line end does.
+        {"[Event \"x\"]", {true, "", kEventX, ""}},
+        {"[Event \"x", {true, "", kEventX, ""}},
+        {"[Event \"x\"]\n[Site", {true, "", "Event=x | Site=", ""}},
+        // The first token of a game must be "[".
+        {"1. e4", {false, Error(1, kNoHeaders), "", ""}},
+        {"\n\n  e4 [Event \"x\"]", {false, Error(3, kNoHeaders), "", ""}},
+        {"\n\n", {false, Error(3, kEndOfFile), "", ""}},
+        {"", {false, Error(1, kEndOfFile), "", ""}},
+    });
+}
+
+TEST(PgnParser, StartPosition) {
+    ExpectLoads({
+        // The line of the token after the tag section.
+        {"[FEN \"nonsense\"]\n1. e4\n", {false, Error(2, kBadStart), "FEN=nonsense", ""}},
+        {"[FEN \"nonsense\"]\n\n\n", {false, Error(4, kBadStart), "FEN=nonsense", ""}},
+        {"[fen \"" + kAfterE4 + "\"]\n1... c5 2. Nf3 *", {true, "", "fen=" + kAfterE4, "c5[Nf3]"}},
+        {"[FEN \"\"]\n1. e4 *", {true, "", "FEN=", "e4"}},
+        {"[FEN \"  \"]\n1. e4 *", {true, "", "FEN=", "e4"}},
+    });
+}
+
+TEST(PgnParser, Movetext) {
+    ExpectLoads({
+        // Move numbers and periods are passed over, whatever they say.
+        {H + "e4 e5", {true, "", kEventX, "e4[e5]"}},
+        {H + "1. e4 1... e5", {true, "", kEventX, "e4[e5]"}},
+        {H + "7. e4 3. e5", {true, "", kEventX, "e4[e5]"}},
+        // Variations.
+        {H + "1. e4 e5 (1... c5 2. Nf3) 2. Nf3 *", {true, "", kEventX, "e4[e5[Nf3] (c5[Nf3])]"}},
+        {H + "1. e4 (1. d4) (1. c4) e5", {true, "", kEventX, "e4[e5] (d4) (c4)"}},
+        {H + "1. e4 (1. d4 (1. c4) d5) e5", {true, "", kEventX, "e4[e5] (d4[d5]) (c4)"}},
+        {H + "1. e4 e5 2. Nf3 (2. Nc3 Nc6 (2... Nf6 3. f4) 3. f4) 2... Nc6",
+         {true, "", kEventX, "e4[e5[Nf3[Nc6] (Nc3[Nc6[f4] (Nf6[f4])])]]"}},
+        {H + "1. e4 () e5", {true, "", kEventX, "e4[e5] ()"}},
+        // Glyphs and comments: the last one at a node wins.
+        {H + "1. e4 $1 {good} e5", {true, "", kEventX, "e4$1{good}[e5]"}},
+        {H + "1. e4 {a} {b}", {true, "", kEventX, "e4{b}"}},
+        {H + "1. e4 $1 $2 !?", {true, "", kEventX, "e4$5"}},
+        {H + "1. e4! e5?? 2. Nf3!! Nc6?! 3. Bb5?", {true, "", kEventX, "e4$1[e5$4[Nf3$3[Nc6$6[Bb5$2]]]]"}},
+        {H + "{start} ; more\n1. e4", {true, "", kEventX, "{ more}e4"}},
+        {H + "1. e4 ( {inside} $3 1. d4 ) e5", {true, "", kEventX, "e4[e5] ($3{inside}d4)"}},
+        // After ")" the line goes on at the move before the variation.
+        {H + "1. e4 e5 (1... c5) $2 {back} 2. Nf3", {true, "", kEventX, "e4[e5$2{back}[Nf3] (c5)]"}},
+        // Glyph numbers too large for an int stay at the largest one.
+        {H + "1. e4 $2147483647", {true, "", kEventX, "e4$2147483647"}},
+        {H + "1. e4 $2147483648", {true, "", kEventX, "e4$2147483647"}},
+        {H + "1. e4 $" + std::string(100, '9'), {true, "", kEventX, "e4$2147483647"}},
+        {H + "1. e4 $000000000000000000000000000012", {true, "", kEventX, "e4$12"}},
+        // A result ends the line it stands in: a variation, or the game.
+        {H + "1. e4 e5 (1... c5 *) 2. Nf3", {true, "", kEventX, "e4[e5[Nf3] (c5)]"}},
+        {H + "1. e4 e5 (1... c5 1/2-1/2 ) 2. Nf3 0-1 3. Nc3", {true, "", kEventX, "e4[e5[Nf3] (c5)]"}},
+        // A variation left open.
+        {H + "1. e4 e5 (1... c5", {false, Error(2, kMissingParen), kEventX, "e4[e5 (c5)]"}},
+        {H + "1. e4 e5 (1... c5\n\n", {false, Error(4, kMissingParen), kEventX, "e4[e5 (c5)]"}},
+        {H + "1. e4 e5 (1... c5 *) 2. Nf3 (2. Nc3 1-0\n\n 3. d4",
+         {false, Error(4, kMissingParen), kEventX, "e4[e5[Nf3 (Nc3)] (c5)]"}},
+        {H + "1. e4 (1. d4\n\n[Event \"y\"]\n", {false, Error(4, kMissingParen), kEventX, "e4 (d4)"}},
+        // A ")" without a variation ends the game.
+        {H + "1. e4 ) e5", {true, "", kEventX, "e4"}},
+    });
+}
+
+TEST(PgnParser, InvalidMoves) {
+    ExpectLoads({
+        // White's move shows one period, Black's three; the game stays as
+        // far as it was read, and the rest up to its result is dropped.
+        {H + "\n1. e4 e5 2. Qz9 Nf6 1-0", {true, Warning(3, "2.", "Qz9"), kEventX, "e4[e5]"}},
+        {H + "1. e4 Zz9", {true, Warning(2, "1...", "Zz9"), kEventX, "e4"}},
+        {H + "1. e4 e5 2. Nf3 {c} (2. Nc3) $1 Ke6", {true, Warning(2, "2...", "Ke6"), kEventX,
+                                                      "e4[e5[Nf3$1{c} (Nc3)]]"}},
+        {H + "1. e4 e5\n2. Ke3 (2. d4) {x} Nf6", {true, Warning(3, "2.", "Ke3"), kEventX, "e4[e5]"}},
+        // Castling with zeros is the tokens 0 - 0: the move text is "-".
+        {H + "1. 0-0", {true, Warning(2, "1.", "-"), kEventX, ""}},
+        // Other token types are move texts too.
+        {H + "1. \"e4\" e5", {true, "", kEventX, "e4[e5]"}},
+        {H + "1. e4 <", {true, Warning(2, "1...", "<"), kEventX, "e4"}},
+        {H + "1. e4 ]", {true, Warning(2, "1...", "]"), kEventX, "e4"}},
+        // The full-move number comes from the position, not from the text.
+        {"[FEN \"" + kAfterE4.substr(0, kAfterE4.size() - 1) + "41\"]\n1. Zz9", {true, Warning(2, "41...", "Zz9"),
+                                                                              "FEN=" + kAfterE4.substr(0, kAfterE4.size() - 1) + "41", ""}},
+        // Inside a variation the skipping runs to the end of the game, and
+        // the level above then finds no ")", on the line of the token after.
+        {H + "1. e4 (1. d4 Zz9) e5 1-0\n", {false, Error(3, kMissingParen), kEventX, "e4 (d4)"}},
+        {H + "1. e4 (1. d4 Zz9) e5 1-0 [Event \"y\"]", {false, Error(2, kMissingParen), kEventX, "e4 (d4)"}},
+        {H + "1. e4 (1. d4 Zz9) e5\n[Event \"y\"]", {false, Error(3, kMissingParen), kEventX, "e4 (d4)"}},
+        // ...unless a ")" follows the result that ended the skipping: then the
+        // game goes on, and the warning stays.
+        {H + "1. e4 (1. d4 Zz9 *) e5 *", {true, Warning(2, "1...", "Zz9"), kEventX, "e4[e5] (d4)"}},
+    });
+}
+
+// A move already held by a child of the current node is not added again: the
+// line goes on at that child, also when it is the first move below a
+// variation container. So a main line that repeats a variation opened before
+// its first move continues inside that variation.
+TEST(PgnParser, MoveHeldByAChildIsFollowedNotAdded) {
+    ExpectLoads({
+        {H + "(1. d4) 1. d4 d5", {true, "", kEventX, "(d4[d5])"}},
+        {H + "(1. d4) (1. d4 Nf6) 1. d4 d5", {true, "", kEventX, "(d4[d5]) (d4[Nf6])"}},
+        {H + "(1. d4 d5) 1. d4 d5 2. c4", {true, "", kEventX, "(d4[d5[c4]])"}},
+        {H + "(1. d4) 1. e4 e5", {true, "", kEventX, "(d4) e4[e5]"}},
+        // Containers hang beside the move before "(", so a later main-line
+        // move never meets them, and a variation repeating the main move is a
+        // separate node.
+        {H + "1. e4 (1. e4 c5) e5", {true, "", kEventX, "e4[e5] (e4[c5])"}},
+        {H + "1. e4 e5 (1... e5 2. Nf3) 2. Nf3", {true, "", kEventX, "e4[e5[Nf3] (e5[Nf3])]"}},
+    });
+}
+
+// A variation before the first move is read from the standard start position
+// (the position before the last move of a line that has none), whatever the
+// game's start position is; it still hangs below the root.
+TEST(PgnParser, VariationBeforeTheFirstMoveStartsFromTheStandardPosition) {
+    MemoryParser m("[FEN \"" + kAfterE4 + "\"]\n( 1. d4 d5 ) 1... e5 *");
+    CGame game;
+    std::string message;
+    ASSERT_TRUE(m.parser.LoadGame(game, message));
+    EXPECT_EQ(message, "");
+    CGameNode* root = game.GetRoot();
+    ASSERT_EQ(root->GetChildCount(), 2);
+    auto pos = root->GetFirstChildPosition();
+    const CGameNode* container = root->GetNextChild(pos);
+    const CGameNode* e5 = root->GetNextChild(pos);
+    EXPECT_TRUE(container->GetMove().IsNull());
+    ASSERT_EQ(container->GetChildCount(), 1);
+    const CGameNode* d4 = container->GetFirstChild();
+    EXPECT_EQ(d4->GetMove(), Move::Make(11, 27, 1));  // d2-d4
+    ASSERT_EQ(d4->GetChildCount(), 1);
+    EXPECT_EQ(d4->GetFirstChild()->GetMove(), Move::Make(51, 35, 1));  // d7-d5
+    EXPECT_EQ(e5->GetMove(), Move::Make(52, 36, 1));                   // e7-e5
+    EXPECT_EQ(e5->GetChildCount(), 0);
+}
+
+// Messages name the line on which the last character read stands. Only line
+// feeds count, so with carriage returns alone every message is on line 1.
+TEST(PgnParser, LineNumbersWithEachKindOfLineEnd) {
+    struct LineCase {
+        std::string input;  // with "\n" for each line end
+        std::vector<std::string> messages;
+        int lines;  // the line of each message with LF or CR LF
+    };
+    const LineCase cases[] = {
+        {"[Event \"x\"]\n[Site \"y\"]\n\n1. e4 e5\n2. Qz9 *\n", {Warning(0, "2.", "Qz9")}, 5},
+        {"[Event \"x\"]\n\n1. e4 (1. d4\n\n[Event \"y\"]\n", {Error(0, kMissingParen)}, 5},
+        {"[Event \"x\"]\n1. e4 (1. d4 Zz9)\n2. d4 1-0\n\n", {Error(0, kMissingParen)}, 5},
+        {"[FEN \"x\"]\n\n\n1. e4\n", {Error(0, kBadStart)}, 4},
+        {"\n[Event \"x\"]\n1. e4 *\n\n1. d4\n", {"", Error(0, kNoHeaders)}, 5},
+        {"[Event \"x\"]\n1. e4\n[Event \"y\"]\n1. e4 e5 ) [Site\n", {"", "", Error(0, kNoHeaders)}, 4},
+    };
+    const std::pair<const char*, const char*> lineEnds[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
+    for (const LineCase& c : cases) {
+        for (const auto& [name, lineEnd] : lineEnds) {
+            std::string input;
+            for (char ch : c.input) input += ch == '\n' ? std::string(lineEnd) : std::string(1, ch);
+            const int line = std::string(lineEnd) == "\r" ? 1 : c.lines;
+            SCOPED_TRACE(std::string(name) + " " + testing::PrintToString(input));
+            std::vector<std::string> expected, actual;
+            for (const std::string& message : c.messages) {
+                std::string text = message;
+                if (!text.empty()) text.replace(text.find(" 0:"), 3, " " + std::to_string(line) + ":");
+                expected.push_back(text);
+            }
+            for (const Loaded& g : LoadAll(input)) actual.push_back(g.message);
+            EXPECT_EQ(actual, expected);
+        }
+    }
+    // Unexpected End-of-file: 1 plus the line feeds of the input.
+    EXPECT_EQ(LoadOne("\n \n\t\n").message, Error(4, kEndOfFile));
+    EXPECT_EQ(LoadOne("\r\n \r\n\t\r\n").message, Error(4, kEndOfFile));
+    EXPECT_EQ(LoadOne("\r \r\t\r").message, Error(1, kEndOfFile));
+}
+
+// Several games from one stream: a game without a result ends at the next
+// game's "[", which the next load starts with; the token after a result
+// belongs to the next game; a stray ")" ends a game and fails the next load.
+TEST(PgnParser, GamesInARow) {
+    const std::string input =
+        "[Event \"a\"]\n1. e4 e5 1-0 [Event \"b\"]\n"  // b starts on the result's line
+        "1. d4\n"
+        "[Event \"c\"][Site \"s\"]\n"  // no result before it; one tag
+        "1. c4 Zz9 e5 (1. e4) 2. Nf3\n"
+        "[Event \"d\"]\n"  // ends the skipped rest of c
+        "{note} 1. Nf3 $2 ) 1. e4\n";
+    const std::vector<Loaded> expected = {
+        {true, "", "Event=a", "e4[e5]"},
+        {true, "", "Event=b", "d4"},
+        {true, Warning(5, "1...", "Zz9"), "Event=c [ Site s", "c4"},
+        {true, "", "Event=d", "{note}Nf3$2"},
+        {false, Error(7, kNoHeaders), "", ""},
+    };
+    EXPECT_EQ(Format(LoadAll(input)), Format(expected));
+
+    // The token after a result is left for the next load.
+    EXPECT_EQ(Format(LoadAll("[Event \"a\"]\n1. e4 1-0 1. d4\n")),
+              Format(std::vector<Loaded>{{true, "", "Event=a", "e4"}, {false, Error(2, kNoHeaders), "", ""}}));
+}
+
+namespace {
+
+// Movetext that opens `depth` variations, each inside the one before and each
+// branching off its own second move, so that the tree gets deeper with every
+// level: "m0 m1 ( m1 m2 ( m2 m3 ( ... ) ) )" with knights going back and forth.
+std::string NestedVariations(int depth) {
+    static const char* const kShuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    std::string text = H;
+    for (int level = 0; level < depth; ++level) {
+        text += kShuffle[level % 4];
+        text += ' ';
+        text += kShuffle[(level + 1) % 4];
+        text += " (";
+    }
+    text += kShuffle[depth % 4];
+    text += ' ';
+    text += kShuffle[(depth + 1) % 4];
+    text += std::string(depth, ')') + " *\n";
+    return text;
+}
+
+}  // namespace
+
+TEST(PgnParser, DeepNestingLoadsUpToTheLimit) {
+    const int depth = 1000;
+    MemoryParser m(NestedVariations(depth));
+    CGame game;
+    std::string message;
+    ASSERT_TRUE(m.parser.LoadGame(game, message));
+    EXPECT_EQ(message, "");
+    // Down the chain: a move node whose second child is the container of the
+    // next level, holding that level's first move.
+    const CGameNode* node = game.GetRoot()->GetFirstChild();
+    int levels = 0;
+    while (node != nullptr && node->GetChildCount() == 2) {
+        auto pos = node->GetFirstChildPosition();
+        const CGameNode* second = node->GetNextChild(pos);
+        EXPECT_EQ(second->GetChildCount(), 0);
+        const CGameNode* container = node->GetNextChild(pos);
+        ASSERT_TRUE(container->GetMove().IsNull());
+        ASSERT_EQ(container->GetChildCount(), 1);
+        EXPECT_EQ(container->GetFirstChild()->GetMove(), second->GetMove());
+        node = container->GetFirstChild();
+        ++levels;
+    }
+    EXPECT_EQ(levels, depth);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetChildCount(), 1);  // the innermost line's two moves
+}
+
+TEST(PgnParser, NestingBeyondTheLimitFailsTheLoad) {
+    {
+        MemoryParser m(NestedVariations(CPgnParser::kMaxVariationDepth));
+        CGame game;
+        std::string message;
+        EXPECT_TRUE(m.parser.LoadGame(game, message));
+        EXPECT_EQ(message, "");
+    }
+    MemoryParser m(NestedVariations(CPgnParser::kMaxVariationDepth + 1));
+    CGame game;
+    std::string message;
+    EXPECT_FALSE(m.parser.LoadGame(game, message));
+    EXPECT_EQ(message, Error(2, kTooDeep));
+    // Bare parentheses, which all hang below the root, count the same.
+    MemoryParser bare(H + std::string(CPgnParser::kMaxVariationDepth + 1, '(') + "\n");
+    CGame flat;
+    EXPECT_FALSE(bare.parser.LoadGame(flat, message));
+    EXPECT_EQ(message, Error(2, kTooDeep));
+    EXPECT_EQ(flat.GetRoot()->GetChildCount(), CPgnParser::kMaxVariationDepth);
+}
