@@ -1,0 +1,44 @@
+// Variations nested far beyond any real game: the load fails with its own
+// message instead of exhausting the stack or memory; nesting up to the limit
+// is read and walked like any other.
+#include "robustness/hostile.h"
+
+namespace {
+
+TEST(Nesting, AMillionOpenParenthesesFailTheLoad) {
+    CScratchDir dir;
+    const std::string pgn = "[Event \"deep\"]\n" + std::string(1000000, '(');
+    const RunResult r = dir.Run("deep.pgn", pgn);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error loading PGN: Error: Line 2: Variations nested too deeply\n");
+    EXPECT_EQ(r.code, 4);
+}
+
+TEST(Nesting, TheErrorStopsTheRunAfterEarlierGames) {
+    CScratchDir dir;
+    const std::string pgn = "[Event \"first\"]\n1. e4 *\n\n[Event \"deep\"]\n\n1. e4 " +
+                            std::string(10001, '(') + std::string(10001, ')') + " *\n";
+    const RunResult r = dir.Run("deep.pgn", pgn);
+    EXPECT_EQ(r.out, std::string(kStartFen) + "\n");
+    EXPECT_EQ(r.err, "Error loading PGN: Error: Line 6: Variations nested too deeply\n");
+    EXPECT_EQ(r.code, 4);
+}
+
+// 10,000 empty variations, each inside the one before, are the deepest
+// accepted. A variation opened where no move has been read hangs below the
+// root, so the root ends with 10,000 empty containers; with -v and -l each is
+// a leaf reached by its null move: the start position with black to move and
+// a half-move clock of 1, the variations first and the main line last.
+TEST(Nesting, TenThousandLevelsAreReadAndWalked) {
+    constexpr int kLevels = 10000;
+    CScratchDir dir;
+    const std::string pgn = "[Event \"deep\"]\n" + std::string(kLevels, '(') + std::string(kLevels, ')') + " *\n";
+    const RunResult r = dir.Run("deep.pgn", pgn, {"-v", "-l"});
+    std::vector<std::string> expected{kStartFen};
+    expected.resize(1 + kLevels, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 1 1");
+    EXPECT_TRUE(LinesAre(r.out, expected));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, 0);
+}
+
+}  // namespace
