@@ -161,6 +161,7 @@ const std::string kEndOfFile = "Unexpected End-of-file";
 const std::string kTooDeep = "Variations nested too deeply";
 
 const std::string kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+const std::string kAfterE4Move41 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 41";
 
 }  // namespace
 
@@ -262,8 +263,7 @@ TEST(PgnParser, InvalidMoves) {
         {H + "1. e4 <", {true, Warning(2, "1...", "<"), kEventX, "e4"}},
         {H + "1. e4 ]", {true, Warning(2, "1...", "]"), kEventX, "e4"}},
         // The full-move number comes from the position, not from the text.
-        {"[FEN \"" + kAfterE4.substr(0, kAfterE4.size() - 1) + "41\"]\n1. Zz9", {true, Warning(2, "41...", "Zz9"),
-                                                                              "FEN=" + kAfterE4.substr(0, kAfterE4.size() - 1) + "41", ""}},
+        {"[FEN \"" + kAfterE4Move41 + "\"]\n1. Zz9", {true, Warning(2, "41...", "Zz9"), "FEN=" + kAfterE4Move41, ""}},
         // Inside a variation the skipping runs to the end of the game, and
         // the level above then finds no ")", on the line of the token after.
         {H + "1. e4 (1. d4 Zz9) e5 1-0\n", {false, Error(3, kMissingParen), kEventX, "e4 (d4)"}},
