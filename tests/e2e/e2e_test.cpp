@@ -2,8 +2,10 @@
 // error and the exit code compared exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <regex>
+#include <iterator>
 
 #include "run_binary.h"
 
@@ -26,6 +28,32 @@ const char* const kUsageLines[] = {
     "         -s  Only parse a single game from the pgn file",
 };
 
+// "Version 1.0.4.  Compiled at HH:MM:SS on D Mon YYYY." with the build's
+// time and date: the day without a leading zero, an English month name.
+bool IsVersionLine(const std::string& line) {
+    const std::string prefix = "Version 1.0.4.  Compiled at ";
+    if (line.compare(0, prefix.size(), prefix) != 0) return false;
+    std::size_t at = prefix.size();
+    auto digits = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++at)
+            if (at >= line.size() || !std::isdigit(static_cast<unsigned char>(line[at]))) return false;
+        return true;
+    };
+    auto text = [&](const std::string& expected) {
+        if (line.compare(at, expected.size(), expected) != 0) return false;
+        at += expected.size();
+        return true;
+    };
+    if (!digits(2) || !text(":") || !digits(2) || !text(":") || !digits(2) || !text(" on ")) return false;
+    if (at >= line.size() || line[at] == '0' || !digits(1)) return false;
+    if (at < line.size() && line[at] != ' ' && !digits(1)) return false;  // a second digit of the day
+    if (!text(" ")) return false;
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (std::none_of(std::begin(kMonths), std::end(kMonths), [&](const char* m) { return text(m); })) return false;
+    return text(" ") && digits(4) && text(".") && at == line.size();
+}
+
 // The banner's version line carries the build's time and date.
 void ExpectUsage(const std::string& err) {
     std::vector<std::string> lines;
@@ -34,9 +62,7 @@ void ExpectUsage(const std::string& err) {
     ASSERT_EQ(lines.size(), 11u) << err;
     EXPECT_EQ(lines[0], "movetrace -- A utility to convert from PGN to a series of FEN/EPD lines");
     EXPECT_FALSE(lines[1].empty());
-    EXPECT_TRUE(std::regex_match(
-        lines[2], std::regex(R"(Version 1\.0\.4\.  Compiled at \d\d:\d\d:\d\d on [1-9]\d? [A-Z][a-z][a-z] \d{4}\.)")))
-        << lines[2];
+    EXPECT_TRUE(IsVersionLine(lines[2])) << lines[2];
     for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[3 + i], kUsageLines[i]);
     EXPECT_EQ(err.back(), '\n');
 }
@@ -207,6 +233,17 @@ INSTANTIATE_TEST_SUITE_P(E2e, OutputTest, ::testing::ValuesIn(kOutputCases),
 
 // ---------------------------------------------------------------------------
 // Usage.
+
+TEST(E2eUsage, VersionLinePattern) {
+    const std::string at = "Version 1.0.4.  Compiled at 01:20:54 on ";
+    EXPECT_TRUE(IsVersionLine(at + "5 Jan 2024."));
+    EXPECT_TRUE(IsVersionLine(at + "22 Dec 2026."));
+    EXPECT_FALSE(IsVersionLine(at + "05 Jan 2024."));
+    EXPECT_FALSE(IsVersionLine(at + "Jan 5 2024."));
+    EXPECT_FALSE(IsVersionLine(at + "5 Jan 2024"));
+    EXPECT_FALSE(IsVersionLine(at + "123 Jan 2024."));
+    EXPECT_FALSE(IsVersionLine("Version 1.0.4. Compiled at 01:20:54 on 5 Jan 2024."));
+}
 
 TEST(E2eUsage, NoArgumentsGivesUsageAndCode1) {
     const RunResult r = RunMovetrace({}, kFixtures);
