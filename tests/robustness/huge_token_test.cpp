@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t kHuge = kSanitized ? (8u << 20) : (50u << 20);
+constexpr std::size_t kHuge = 50u << 20;
 
 // The comment holds every byte value but the closing brace, line feeds
 // included, so the warning after it shows the line count kept across it.

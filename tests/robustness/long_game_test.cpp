@@ -5,7 +5,8 @@
 
 namespace {
 
-const int kPlies = kSanitized ? 200000 : 1000000;
+// The sanitizer build walks a shorter game, to stay within a few seconds.
+const int kPlies = kSanitized ? 400000 : 1000000;
 
 const char* const kShuffle[4] = {"Nf3", "Nf6", "Ng1", "Ng8"};
 const char* const kPlacement[4] = {

@@ -1,0 +1,129 @@
+// The rules that fuzz_fen checks on one input, shared with the test that
+// replays the saved regression inputs.
+//
+// Input: the first line is a FEN text; every further line (32 at most) is a
+// SAN text to try on the position. When the FEN text is accepted, its written
+// form must read back as the same text; every legal move's SAN must read back
+// as that move; every move must be playable and its result written as FEN.
+// A refused FEN text must leave the position as it was, and the SAN texts are
+// then tried on the standard start position. A SAN text that is accepted must
+// name a legal move whose own SAN reads back as it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "chess/move_list.h"
+#include "chess/position.h"
+
+namespace fen_checks {
+
+// The description of the first broken rule, or "" when all hold.
+inline std::string Failure(const char* what, const std::string& fen, const std::string& detail) {
+    return std::string(what) + "\n  position: " + fen + "\n  " + detail;
+}
+
+inline bool Contains(const CMoveFrame& moves, Move move) {
+    for (int i = 0; i < moves.GetCount(); ++i)
+        if (moves.GetAt(i) == move) return true;
+    return false;
+}
+
+// Two legal moves with the same origin, destination and promotion: SAN has
+// no way to tell them apart. Only a FEN text can make one, with an
+// en-passant square on which an enemy piece stands: the pawn beside it then
+// has both the en-passant capture and the ordinary capture onto that square.
+inline bool HasTwin(const CMoveFrame& legal, Move move) {
+    for (int i = 0; i < legal.GetCount(); ++i) {
+        const Move other = legal.GetAt(i);
+        if (!(other == move) && other.From() == move.From() && other.To() == move.To() &&
+            other.Promotion() == move.Promotion())
+            return true;
+    }
+    return false;
+}
+
+inline int CountKings(const CPosition& position) {
+    int kings = 0;
+    for (int square = 0; square < 64; ++square) kings += position.board[square] == 6 || position.board[square] == -6;
+    return kings;
+}
+
+inline std::string CheckPosition(const CPosition& position, const std::vector<std::string>& sanTexts) {
+    const std::string fen = position.GetFen();
+
+    CPosition again;
+    if (!again.SetFromFen(fen)) return Failure("written FEN is refused", fen, "");
+    if (again.GetFen() != fen) return Failure("written FEN reads back differently", fen, again.GetFen());
+    const std::string head = position.GetFenPosition();
+    if (fen.compare(0, head.size(), head) != 0) return Failure("GetFenPosition is not the head of GetFen", fen, head);
+    if (position.MoveToSan(Move(0)) != "(null)") return Failure("the null move is not written (null)", fen, "");
+
+    CMoveList list(256, 2);
+    CMoveFrame legal(list, 0);
+    position.GenerateLegalMoves(legal);
+
+    // SAN of every legal move reads back as that move; a move with a twin
+    // is refused as ambiguous.
+    for (int i = 0; i < legal.GetCount(); ++i) {
+        const Move move = legal.GetAt(i);
+        const std::string san = position.MoveToSan(move);
+        Move back;
+        const bool read = position.SanToMove(san, back);
+        if (HasTwin(legal, move)) {
+            if (read) return Failure("SAN of a move with a twin is not refused", fen, san);
+            continue;
+        }
+        if (!read) return Failure("SAN of a legal move is refused", fen, san);
+        if (!(back == move)) return Failure("SAN of a legal move reads as another move", fen, san);
+    }
+
+    // Every move can be played. A position in which the side not to move
+    // stands in check lets a king be taken; any other position after a move
+    // is valid FEN again.
+    for (int i = 0; i < legal.GetCount(); ++i) {
+        CPosition next(position);
+        next.MakeMove(legal.GetAt(i));
+        const std::string after = next.GetFen();
+        CPosition reread;
+        if (CountKings(next) == 2 && !reread.SetFromFen(after))
+            return Failure("the position after a legal move is refused as FEN", fen, after);
+        CMoveList replies(256, 2);
+        CMoveFrame frame(replies, 0);
+        next.GenerateLegalMoves(frame);
+    }
+
+    for (const std::string& text : sanTexts) {
+        Move move;
+        if (!position.SanToMove(text, move)) continue;
+        if (!Contains(legal, move)) return Failure("SAN text read as a move that is not legal", fen, text);
+        if (HasTwin(legal, move)) return Failure("SAN text read as one of two twin moves", fen, text);
+        const std::string san = position.MoveToSan(move);
+        Move back;
+        if (!position.SanToMove(san, back) || !(back == move))
+            return Failure("SAN of a move read from text does not read back", fen, text + " -> " + san);
+        CPosition next(position);
+        next.MakeMove(move);
+        (void)next.GetFen();
+    }
+    return "";
+}
+
+inline std::string CheckInput(const std::string& input) {
+    std::size_t end = input.find('\n');
+    const std::string fenText = input.substr(0, end);
+    std::vector<std::string> sanTexts;
+    while (end != std::string::npos && sanTexts.size() < 32) {
+        const std::size_t begin = end + 1;
+        end = input.find('\n', begin);
+        sanTexts.push_back(input.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+    }
+
+    CPosition position;
+    const std::string before = position.GetFen();
+    if (!position.SetFromFen(fenText) && position.GetFen() != before)
+        return Failure("a refused FEN text changed the position", fenText, position.GetFen());
+    return CheckPosition(position, sanTexts);
+}
+
+}  // namespace fen_checks
