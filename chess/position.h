@@ -73,6 +73,22 @@ public:
 private:
     void GenerateFor(int square, int code, CMoveFrame& frame) const;
     void FilterLegal(CMoveFrame& pseudo, CMoveFrame& out) const;
+    // What the legality test of every move of one position shares: whether
+    // the side to move is in check, and which of its pieces stand between
+    // its king and an enemy slider with nothing else in between.
+    struct KingSafety {
+        bool inCheck;
+        uint64_t pinned;  // one bit per square
+    };
+    KingSafety GetKingSafety() const;
+    // Whether the mover's piece on the square is the only piece between its
+    // king and an enemy slider on their line.
+    bool ShieldsKing(int square) const;
+    // Whether a pseudo-legal move leaves the mover's king unattacked; without
+    // the shared record, what the move needs of it is worked out for it alone.
+    bool IsLegal(Move move, const KingSafety* safety) const;
+    // Whether the side to move has any legal move at all.
+    bool HasLegalMove(CMoveList& scratch, int depth) const;
 };
 
 // The start position's board, a1 first.
