@@ -2,6 +2,8 @@
 //
 // Moves come out by origin square a1..h8 and, for each piece, in a fixed order
 // of directions; the legal lists and the SAN reader rely on that order.
+#include <array>
+
 #include "chess/position.h"
 
 namespace {
@@ -11,6 +13,26 @@ inline bool IsColour(int code, bool white) { return white ? code > 0 : code < 0;
 
 constexpr int kBishopDirections[4] = {1, 3, 5, 7};
 constexpr int kRookDirections[4] = {0, 2, 4, 6};
+
+// The squares a knight on each square jumps to (the attack test looks from
+// the target for knights).
+struct SquareSet {
+    int count;
+    int squares[8];
+};
+
+constexpr auto kKnightJumps = [] {
+    std::array<SquareSet, 64> jumps{};
+    constexpr int kRankStep[8] = {1, 2, 2, 1, -1, -2, -2, -1};
+    constexpr int kFileStep[8] = {2, 1, -1, -2, 2, 1, -1, -2};
+    for (int square = 0; square < 64; ++square) {
+        for (int k = 0; k < 8; ++k) {
+            const int r = RankOf(square) + kRankStep[k], f = FileOf(square) + kFileStep[k];
+            if (r >= 0 && r < 8 && f >= 0 && f < 8) jumps[square].squares[jumps[square].count++] = r * 8 + f;
+        }
+    }
+    return jumps;
+}();
 
 }  // namespace
 
@@ -141,23 +163,42 @@ void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
     }
 }
 
+// Looks outward from the target rather than at every enemy piece: a knight
+// on a knight's jump, a pawn on a square from which it takes toward the
+// target, a king next to it, or a slider of the line's kind as the first
+// piece along a line. The ray of a slider passes through the king of the
+// defending colour, so along a line that king is stepped over like an empty
+// square; every other piece ends the line. That is the same answer as asking
+// every enemy piece whether it reaches the target.
 bool CPosition::IsSquareAttacked(bool white, int target) const {
-    const int defendingKing = white ? KING : -KING;
-    for (int s = 0; s < 64; ++s) {
-        const int code = board[s];
-        if (code == EMPTY || IsColour(code, white)) continue;
-        const uint32_t bits = kPieceAttackBits[code + 6];
-        const uint32_t entry = g_attackTable[static_cast<std::size_t>(s << 6 | target)];
-        if ((bits & entry) == 0) continue;
-        if (bits & kAttackStepping) return true;
-        const int d = static_cast<int>(entry & 7);
+    const int sign = white ? -1 : 1;  // the sign of the attacking pieces
+    for (int k = 0; k < kKnightJumps[target].count; ++k)
+        if (board[kKnightJumps[target].squares[k]] == sign * KNIGHT) return true;
+
+    const int r = RankOf(target), f = FileOf(target);
+    if (white) {
+        // Black pawns take toward rank 1, from one rank above the target.
+        if (r < 7 && ((f > 0 && board[target + 7] == -PAWN) || (f < 7 && board[target + 9] == -PAWN))) return true;
+    } else {
+        if (r > 0 && ((f < 7 && board[target - 7] == PAWN) || (f > 0 && board[target - 9] == PAWN))) return true;
+    }
+
+    const int defendingKing = -sign * KING;
+    for (int d = 0; d < 8; ++d) {
+        int n = kSquaresToEdge[d][target];
+        if (n == 0) continue;
         const int step = kDirectionOffset[d];
-        int square = s;
-        for (int n = kSquaresToEdge[d][s]; n > 0; --n) {
+        const uint32_t sliders = (d & 1) ? (kAttackBishop | kAttackQueen) : (kAttackRook | kAttackQueen);
+        int square = target + step;
+        if (board[square] == sign * KING) return true;
+        for (;;) {
+            const int code = board[square];
+            if (code != EMPTY && code != defendingKing) {
+                if ((code > 0) != white && (kPieceAttackBits[code + 6] & sliders) != 0) return true;
+                break;
+            }
+            if (--n == 0) break;
             square += step;
-            if (square == target) return true;
-            const int blocker = board[square];
-            if (blocker != EMPTY && blocker != defendingKing) break;
         }
     }
     return false;
