@@ -1,6 +1,7 @@
 // Reading SAN: lenient about form, strict about meaning. A text must name
 // exactly one legal move; ambiguity is refused, never resolved by order.
 #include <cstring>
+#include <string_view>
 
 #include "chess/position.h"
 #include "chess/square.h"
@@ -27,10 +28,9 @@ int PieceTypeOfLetter(char letter) {
     }
 }
 
-bool EqualsIgnoringCase(const std::string& text, const char* word) {
-    const std::size_t n = std::strlen(word);
-    if (text.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
+bool EqualsIgnoringCase(const std::string& text, std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
         char c = text[i];
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (c != word[i]) return false;
@@ -38,14 +38,20 @@ bool EqualsIgnoringCase(const std::string& text, const char* word) {
     return true;
 }
 
-bool MatchesAny(const std::string& text, const char* const* words, int count) {
-    for (int i = 0; i < count; ++i)
-        if (EqualsIgnoringCase(text, words[i])) return true;
+template <std::size_t N>
+bool MatchesAny(const std::string& text, const std::string_view (&words)[N]) {
+    for (std::string_view word : words)
+        if (EqualsIgnoringCase(text, word)) return true;
     return false;
 }
 
-constexpr const char* kLongCastle[] = {"o-o-o", "o-o-o+", "o-o-o#", "0-0-0", "0-0-0+", "0-0-0#"};
-constexpr const char* kShortCastle[] = {"o-o", "o-o+", "o-o#", "0-0", "0-0+", "0-0#"};
+constexpr std::string_view kLongCastle[] = {"o-o-o", "o-o-o+", "o-o-o#", "0-0-0", "0-0-0+", "0-0-0#"};
+constexpr std::string_view kShortCastle[] = {"o-o", "o-o+", "o-o#", "0-0", "0-0+", "0-0#"};
+
+// Every castling text begins with one of these.
+inline bool MayBeCastling(const std::string& text) {
+    return !text.empty() && (text[0] == 'o' || text[0] == 'O' || text[0] == '0');
+}
 
 }  // namespace
 
@@ -55,13 +61,14 @@ bool CPosition::ParseSan(const std::string& text, char& piece, int& from, int& t
     to = kNoSquare;
     promotion = 0;
 
-    if (MatchesAny(text, kLongCastle, 6)) {
+    const bool maybeCastling = MayBeCastling(text);
+    if (maybeCastling && MatchesAny(text, kLongCastle)) {
         piece = 'k';
         from = whiteToMove ? 4 : 60;
         to = whiteToMove ? 2 : 58;
         return true;
     }
-    if (MatchesAny(text, kShortCastle, 6)) {
+    if (maybeCastling && MatchesAny(text, kShortCastle)) {
         piece = 'k';
         from = whiteToMove ? 4 : 60;
         to = whiteToMove ? 6 : 62;
@@ -160,16 +167,20 @@ bool CPosition::SanToMove(const std::string& text, Move& move) const {
         from = kNoSquare;
     }
 
+    // The legal candidates are the pseudo-legal moves of the piece that pass
+    // the legality test; the test, the costly part, is made only on moves
+    // that fit the text.
     CMoveList scratch(256, 2);
     CMoveFrame frame(scratch, 0);
     auto countMatches = [&] {
         const int type = PieceTypeOfLetter(piece);
         if (type == EMPTY) return 0;
-        GenerateLegalPieceMoves(whiteToMove ? type : -type, frame);
+        GeneratePieceMoves(whiteToMove ? type : -type, frame);
         int matches = 0;
         for (int i = 0; i < frame.GetCount(); ++i) {
             const Move candidate = frame.GetAt(i);
-            if (SanMatchesMove(piece, from, to, promotion, candidate)) {
+            if (!SanMatchesMove(piece, from, to, promotion, candidate)) continue;
+            if (IsLegal(candidate, nullptr)) {
                 ++matches;
                 move = candidate;
             }

@@ -33,15 +33,18 @@ void CPosition::AppendSan(std::string& out, Move move) const {
     const int type = code < 0 ? -code : code;
     if (type != PAWN) out += kSanLetters[type];
 
-    // Rivals: other pieces of exactly this code that can reach the same square.
+    // Rivals: other pieces of exactly this code with a legal move to the same
+    // square. Only the side to move has legal moves; the legality test is
+    // made only on pseudo-legal moves to that square.
     CMoveList scratch(256, 2);
     CMoveFrame moves(scratch, 0);
     int hint = kNoSquare;
     if ((code > 0) == whiteToMove) {
-        GenerateLegalPieceMoves(code, moves);
+        GeneratePieceMoves(code, moves);
         for (int i = 0; i < moves.GetCount(); ++i) {
             const Move rival = moves.GetAt(i);
             if (rival.To() != to || rival.From() == from) continue;
+            if (!IsLegal(rival, nullptr)) continue;
             if (FileOf(rival.From()) != FileOf(from))
                 hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
             else
@@ -62,9 +65,6 @@ void CPosition::AppendSan(std::string& out, Move move) const {
 
     CPosition after(*this);
     after.MakeMove(move);
-    if (after.IsInCheck()) {
-        CMoveFrame replies(scratch, 1);
-        after.GenerateLegalMoves(replies);
-        out += replies.GetCount() == 0 ? '#' : '+';
-    }
+    // Mate is check with no legal reply: the first legal reply settles it.
+    if (after.IsInCheck()) out += after.HasLegalMove(scratch, 1) ? '+' : '#';
 }
