@@ -6,6 +6,11 @@
 
 namespace {
 
+// Fifteen queens a side: more moves than any game position has. (Within the
+// sixteen pieces a side that FEN allows, one side has at most about 250.)
+constexpr const char* kWhiteQueens = "K1QQ3Q/Q4Q2/2Q4Q/4Q3/1Q4Q1/3Q4/Q4Q2/k1Q4Q w - - 0 1";
+constexpr const char* kBothQueens = "kqqQ2QK/q2Qq3/q4QqQ/Q2q3Q/q1Q3qq/Q6Q/q6q/QQqQQqQq w - - 0 1";
+
 struct OrderCase {
     const char* what;
     const char* fen;
@@ -132,6 +137,47 @@ TEST_P(AttackTest, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, AttackTest, ::testing::ValuesIn(kAttackCases));
 
+// The attack test by its definition: every piece of the other colour that
+// could attack the target on an empty board, and for a slider a clear ray,
+// which the king of the asking colour does not block.
+bool AttackedByDefinition(const CPosition& position, bool white, int target) {
+    for (int s = 0; s < 64; ++s) {
+        const int code = position.board[s];
+        if (code == EMPTY || (code > 0) == white) continue;
+        const uint32_t bits = kPieceAttackBits[code + 6];
+        const uint32_t entry = g_attackTable[s << 6 | target];
+        if ((bits & entry) == 0) continue;
+        if (bits & (kAttackKing | kAttackKnight | kAttackWhitePawn | kAttackBlackPawn)) return true;
+        const int d = static_cast<int>(entry & 7);
+        int square = s;
+        for (int n = kSquaresToEdge[d][s]; n > 0; --n) {
+            square += kDirectionOffset[d];
+            if (square == target) return true;
+            const int blocker = position.board[square];
+            if (blocker != EMPTY && blocker != (white ? KING : -KING)) break;
+        }
+    }
+    return false;
+}
+
+TEST(AttackTest, AnswersAsTheDefinitionEverywhere) {
+    std::vector<CPosition> positions;
+    const int depth = MOVETRACE_SANITIZED ? 2 : 3;
+    for (const char* fen : kStandardFens)
+        ForEachNode(PositionFromFen(fen), depth, [&](const CPosition& p) { positions.push_back(p); });
+    for (const char* fen : {kWhiteQueens, kBothQueens, "P3k2P/8/8/8/8/8/8/p3K2p w - - 0 1",
+                            "4r2k/8/8/8/8/8/4K3/8 w - - 0 1", "8/8/3kK3/8/8/8/8/8 w - - 0 1"})
+        positions.push_back(PositionFromFen(fen));
+    for (const CPosition& position : positions) {
+        for (bool white : {true, false}) {
+            for (int target = 0; target < 64; ++target) {
+                ASSERT_EQ(position.IsSquareAttacked(white, target), AttackedByDefinition(position, white, target))
+                    << position.GetFen() << " white " << white << " square " << SquareText(target);
+            }
+        }
+    }
+}
+
 TEST(AttackTableTest, Entries) {
     EXPECT_EQ(g_attackTable[Sq("e4") << 6 | Sq("f5")], 0x351u);
     EXPECT_EQ(g_attackTable[Sq("e4") << 6 | Sq("e6")], 0x182u);
@@ -175,11 +221,6 @@ TEST(MoveFrameTest, ListsGrowWithoutLosingMoves) {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(first.GetAt(i), Move(static_cast<uint32_t>(i + 1)));
     for (int i = 0; i < 300; ++i) ASSERT_EQ(second.GetAt(i), Move(static_cast<uint32_t>(5001 + i)));
 }
-
-// Fifteen queens a side: more moves than any game position has. (Within the
-// sixteen pieces a side that FEN allows, one side has at most about 250.)
-constexpr const char* kWhiteQueens = "K1QQ3Q/Q4Q2/2Q4Q/4Q3/1Q4Q1/3Q4/Q4Q2/k1Q4Q w - - 0 1";
-constexpr const char* kBothQueens = "kqqQ2QK/q2Qq3/q4QqQ/Q2q3Q/q1Q3qq/Q6Q/q6q/QQqQQqQq w - - 0 1";
 
 TEST(MoveRoomTest, EveryMoveOfFifteenQueensIsKept) {
     for (const char* fen : {kWhiteQueens, kBothQueens}) {
