@@ -1,6 +1,7 @@
 // Variations nested far beyond any real game: the load fails with its own
 // message instead of exhausting the stack or memory; nesting up to the limit
-// is read and walked like any other.
+// is read and walked like any other, and so are a thousand variations at one
+// point.
 #include "robustness/hostile.h"
 
 namespace {
@@ -36,6 +37,27 @@ TEST(Nesting, TenThousandLevelsAreReadAndWalked) {
     const RunResult r = dir.Run("deep.pgn", pgn, {"-v", "-l"});
     std::vector<std::string> expected{kStartFen};
     expected.resize(1 + kLevels, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 1 1");
+    EXPECT_TRUE(LinesAre(r.out, expected));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, 0);
+}
+
+// A thousand variations at one point, far more than a move list holds
+// without growing: the root's EPD line names every one of them.
+TEST(Nesting, AThousandVariationsAtOneMove) {
+    constexpr int kVariations = 1000;
+    std::string pgn = "[Event \"wide\"]\n1. e4";
+    for (int i = 0; i < kVariations; ++i) pgn += " (1. d4)";
+    pgn += " e5 *\n";
+
+    CScratchDir dir;
+    const RunResult r = dir.Run("wide.pgn", pgn, {"-e", "-v", "-l"});
+    std::string root = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - fmvn 1; hmvc 0; pm e4; vm";
+    for (int i = 0; i < kVariations; ++i) root += " d4";
+    std::vector<std::string> expected{root + ";"};
+    expected.resize(1 + kVariations, "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - fmvn 1; hmvc 0;");
+    expected.push_back("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - fmvn 1; hmvc 0; pm e5;");
+    expected.push_back("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - fmvn 2; hmvc 0;");
     EXPECT_TRUE(LinesAre(r.out, expected));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
