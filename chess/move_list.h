@@ -8,19 +8,28 @@
 // The storage grows when a frame runs out of room, so no move is ever written
 // outside the list or lost, however many moves a position has. Frames hold
 // indices, not pointers, so growing never invalidates them. Lists of up to
-// kInlineCapacity moves need no heap memory at all.
+// kInlineCapacity moves need no heap memory at all, and the inline storage is
+// not cleared: a list is made for every legal-move query, and only the moves
+// that frames add are ever read.
+//
+// A frame leaves the list's table when it is destroyed, so a frame started
+// later at the depth above finds the root frame below it, never a dead one.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 
 #include "chess/move.h"
+
+static_assert(std::is_trivially_copyable_v<Move> && sizeof(Move) == 4);
 
 class CMoveList;
 
 class CMoveFrame {
 public:
     CMoveFrame(CMoveList& list, int depth);
+    ~CMoveFrame();
     CMoveFrame(const CMoveFrame&) = delete;
     CMoveFrame& operator=(const CMoveFrame&) = delete;
 
@@ -38,6 +47,7 @@ private:
     CMoveList* m_pList = nullptr;
     const CMoveFrame* m_pBelow = nullptr;
     std::size_t m_nEnd = 0;
+    int m_nDepth = -1;  // -1 for the root frame
 };
 
 class CMoveList {
@@ -57,7 +67,9 @@ private:
 
     void Grow();
 
-    Move m_aInline[kInlineCapacity];
+    // Raw room for the moves: Move is trivially copyable, and the moves come
+    // to life as frames store them.
+    alignas(Move) unsigned char m_aInline[kInlineCapacity * sizeof(Move)];
     std::unique_ptr<Move[]> m_pHeap;
     Move* m_pData;
     std::size_t m_nCapacity;
