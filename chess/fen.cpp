@@ -15,8 +15,8 @@ constexpr bool IsFenSpace(char c) {
 
 constexpr int kMaxFullMoveNumber = 2147483647;
 
-// Decimal digits of a non-negative counter, appended without a locale.
-void AppendNumber(std::string& out, int32_t value) {
+// Writes the decimal digits of a counter at p; returns the end.
+char* WriteNumber(char* p, int32_t value) {
     char digits[16];
     int n = 0;
     uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
@@ -24,8 +24,9 @@ void AppendNumber(std::string& out, int32_t value) {
         digits[n++] = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v != 0);
-    if (value < 0) out += '-';
-    while (n > 0) out += digits[--n];
+    if (value < 0) *p++ = '-';
+    while (n > 0) *p++ = digits[--n];
+    return p;
 }
 
 int PieceCodeOfLetter(char c) {
@@ -48,59 +49,71 @@ int PieceCodeOfLetter(char c) {
 
 }  // namespace
 
-void CPosition::AppendFenPosition(std::string& out) const {
+namespace {
+
+// The longest text: 64 letters and 7 slashes, " w KQkq e3", two counters.
+constexpr std::size_t kMaxFenLength = 71 + 10 + 2 * 12;
+
+}  // namespace
+
+// The text is built in a buffer on the stack and appended in one piece.
+char* CPosition::WriteFenPosition(char* p) const {
     for (int rank = 7; rank >= 0; --rank) {
         int run = 0;
         for (int file = 0; file < 8; ++file) {
-            int code = board[rank * 8 + file];
+            const int code = board[rank * 8 + file];
             if (code == EMPTY) {
                 ++run;
                 continue;
             }
             if (run > 0) {
-                out += static_cast<char>('0' + run);
+                *p++ = static_cast<char>('0' + run);
                 run = 0;
             }
-            out += kFenLetters[code + 6];
+            *p++ = kFenLetters[code + 6];
         }
-        if (run > 0) out += static_cast<char>('0' + run);
-        if (rank > 0) out += '/';
+        if (run > 0) *p++ = static_cast<char>('0' + run);
+        if (rank > 0) *p++ = '/';
     }
-    out += whiteToMove ? " w " : " b ";
+    *p++ = ' ';
+    *p++ = whiteToMove ? 'w' : 'b';
+    *p++ = ' ';
     static constexpr char kCastleLetters[] = "KQkq";
-    bool any = false;
-    for (int i = 0; i < 4; ++i) {
-        if (castling[i]) {
-            out += kCastleLetters[i];
-            any = true;
-        }
-    }
-    if (!any) out += '-';
-    out += ' ';
+    char* rights = p;
+    for (int i = 0; i < 4; ++i)
+        if (castling[i]) *p++ = kCastleLetters[i];
+    if (p == rights) *p++ = '-';
+    *p++ = ' ';
     if (epSquare >= 0 && epSquare <= 63)
-        AppendSquareText(out, epSquare);
+        p = WriteSquareText(p, epSquare);
     else
-        out += '-';
+        *p++ = '-';
+    return p;
+}
+
+void CPosition::AppendFenPosition(std::string& out) const {
+    char text[kMaxFenLength];
+    out.append(text, WriteFenPosition(text));
 }
 
 void CPosition::AppendFen(std::string& out) const {
-    AppendFenPosition(out);
-    out += ' ';
-    AppendNumber(out, halfMoveClock);
-    out += ' ';
-    AppendNumber(out, fullMoveNumber);
+    char text[kMaxFenLength];
+    char* p = WriteFenPosition(text);
+    *p++ = ' ';
+    p = WriteNumber(p, halfMoveClock);
+    *p++ = ' ';
+    p = WriteNumber(p, fullMoveNumber);
+    out.append(text, p);
 }
 
 std::string CPosition::GetFenPosition() const {
     std::string text;
-    text.reserve(96);
     AppendFenPosition(text);
     return text;
 }
 
 std::string CPosition::GetFen() const {
     std::string text;
-    text.reserve(112);
     AppendFen(text);
     return text;
 }

@@ -71,6 +71,8 @@ public:
     int32_t kingSquare[2];  // [0] black, [1] white
 
 private:
+    // Writes the first four FEN fields at p; returns the end.
+    char* WriteFenPosition(char* p) const;
     void GenerateFor(int square, int code, CMoveFrame& frame) const;
     void FilterLegal(CMoveFrame& pseudo, CMoveFrame& out) const;
     // What the legality test of every move of one position shares: whether

@@ -1,14 +1,8 @@
 #include "chess/square.h"
 
 void AppendSquareText(std::string& out, int designator) {
-    if (IsFullSquare(designator)) {
-        out += static_cast<char>('a' + (designator & 7));
-        out += static_cast<char>('1' + (designator >> 3));
-    } else if (IsFileAlone(designator)) {
-        out += static_cast<char>('a' + designator + 20);
-    } else if (IsRankAlone(designator)) {
-        out += static_cast<char>('1' + designator + 10);
-    }
+    char text[2];
+    out.append(text, WriteSquareText(text, designator));
 }
 
 std::string SquareText(int designator) {

@@ -25,3 +25,16 @@ std::string SquareText(int designator);
 
 // Appends the designator's text to out (no allocation for short strings).
 void AppendSquareText(std::string& out, int designator);
+
+// Writes the designator's text at p (at most two characters); returns the end.
+inline char* WriteSquareText(char* p, int designator) {
+    if (IsFullSquare(designator)) {
+        *p++ = static_cast<char>('a' + (designator & 7));
+        *p++ = static_cast<char>('1' + (designator >> 3));
+    } else if (IsFileAlone(designator)) {
+        *p++ = static_cast<char>('a' + designator + 20);
+    } else if (IsRankAlone(designator)) {
+        *p++ = static_cast<char>('1' + designator + 10);
+    }
+    return p;
+}
