@@ -4,7 +4,8 @@
 // Input: the first line is a FEN text; every further line (32 at most) is a
 // SAN text to try on the position. When the FEN text is accepted, its written
 // form must read back as the same text; every legal move's SAN must read back
-// as that move; every move must be playable and its result written as FEN.
+// as that move (see IsPlausibleEnPassantSquare for the exception); every move
+// must be playable and its result written as FEN.
 // A refused FEN text must leave the position as it was, and the SAN texts are
 // then tried on the standard start position. A SAN text that is accepted must
 // name a legal move whose own SAN reads back as it.
@@ -30,9 +31,7 @@ inline bool Contains(const CMoveFrame& moves, Move move) {
 }
 
 // Two legal moves with the same origin, destination and promotion: SAN has
-// no way to tell them apart. Only a FEN text can make one, with an
-// en-passant square on which an enemy piece stands: the pawn beside it then
-// has both the en-passant capture and the ordinary capture onto that square.
+// no way to tell them apart, and a text naming them must be refused.
 inline bool HasTwin(const CMoveFrame& legal, Move move) {
     for (int i = 0; i < legal.GetCount(); ++i) {
         const Move other = legal.GetAt(i);
@@ -41,6 +40,22 @@ inline bool HasTwin(const CMoveFrame& legal, Move move) {
             return true;
     }
     return false;
+}
+
+// An en-passant square that a double step can have left: empty, on the sixth
+// rank with a black pawn in front of it (White to move) or on the third with a
+// white pawn (Black to move), and the pawn's start square empty. A FEN text
+// may name any square; moves onto any other square marked so are outside what
+// SAN can write: the pawn beside it has both the en-passant capture and an
+// ordinary capture when an enemy piece stands there (twins), and a pawn of the
+// mover right in front of it pushes onto it beside the capture, and its file
+// hint b reads as a bishop ("bb3").
+inline bool IsPlausibleEnPassantSquare(const CPosition& position) {
+    const int ep = position.epSquare;
+    if (ep < 0 || ep > 63) return true;
+    if (position.board[ep] != 0) return false;
+    if (position.whiteToMove) return ep / 8 == 5 && position.board[ep - 8] == -1 && position.board[ep + 8] == 0;
+    return ep / 8 == 2 && position.board[ep + 8] == 1 && position.board[ep - 8] == 0;
 }
 
 inline int CountKings(const CPosition& position) {
@@ -63,17 +78,17 @@ inline std::string CheckPosition(const CPosition& position, const std::vector<st
     CMoveFrame legal(list, 0);
     position.GenerateLegalMoves(legal);
 
-    // SAN of every legal move reads back as that move; a move with a twin
-    // is refused as ambiguous.
+    // SAN of every legal move reads back as that move, but for the moves onto
+    // an en-passant square that no game can have: those must only be read
+    // without fault, and a move with a twin must be refused as ambiguous.
+    const bool plausibleEp = IsPlausibleEnPassantSquare(position);
     for (int i = 0; i < legal.GetCount(); ++i) {
         const Move move = legal.GetAt(i);
         const std::string san = position.MoveToSan(move);
         Move back;
         const bool read = position.SanToMove(san, back);
-        if (HasTwin(legal, move)) {
-            if (read) return Failure("SAN of a move with a twin is not refused", fen, san);
-            continue;
-        }
+        if (HasTwin(legal, move) && read) return Failure("SAN of a move with a twin is not refused", fen, san);
+        if (!plausibleEp && move.To() == position.epSquare) continue;
         if (!read) return Failure("SAN of a legal move is refused", fen, san);
         if (!(back == move)) return Failure("SAN of a legal move reads as another move", fen, san);
     }
@@ -100,7 +115,8 @@ inline std::string CheckPosition(const CPosition& position, const std::vector<st
         if (HasTwin(legal, move)) return Failure("SAN text read as one of two twin moves", fen, text);
         const std::string san = position.MoveToSan(move);
         Move back;
-        if (!position.SanToMove(san, back) || !(back == move))
+        const bool exempt = !plausibleEp && move.To() == position.epSquare;
+        if (!exempt && (!position.SanToMove(san, back) || !(back == move)))
             return Failure("SAN of a move read from text does not read back", fen, text + " -> " + san);
         CPosition next(position);
         next.MakeMove(move);
