@@ -86,8 +86,9 @@ void CPosition::FilterLegal(CMoveFrame& pseudo, CMoveFrame& out) const {
     }
 }
 
-bool CPosition::HasLegalMove(CMoveList& scratch, int depth) const {
-    CMoveFrame pseudo(scratch, depth);
+bool CPosition::HasLegalMove() const {
+    CMoveList scratch(256, 2);
+    CMoveFrame pseudo(scratch, 0);
     GenerateMoves(pseudo);
     const KingSafety safety = GetKingSafety();
     for (int i = 0; i < pseudo.GetCount(); ++i)

@@ -90,7 +90,10 @@ private:
     // the shared record, what the move needs of it is worked out for it alone.
     bool IsLegal(Move move, const KingSafety* safety) const;
     // Whether the side to move has any legal move at all.
-    bool HasLegalMove(CMoveList& scratch, int depth) const;
+    bool HasLegalMove() const;
+    // The origin hint that SAN needs for the move from -> to (a square
+    // designator): what the rivals that can also go there ask for.
+    int OriginHint(int from, int to) const;
 };
 
 // The start position's board, a1 first.
