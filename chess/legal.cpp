@@ -1,5 +1,9 @@
-// Legal moves: pseudo-legal moves kept when they leave the mover's king safe,
-// tested by copy and make.
+// Legal moves: pseudo-legal moves kept when they leave the mover's king safe.
+//
+// The test is copy and make: the move is made on a copy of the position and
+// the copy asked whether the mover's king is attacked. Most moves cannot
+// change the king's safety, and for them the answer is known without the
+// copy; IsLegal tells them apart, and gives the copy's answer in every case.
 #include "chess/position.h"
 
 CPosition::KingSafety CPosition::GetKingSafety() const {
