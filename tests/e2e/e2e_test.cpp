@@ -225,6 +225,7 @@ const OutputCase kOutputCases[] = {
     {"MissingFile", {"-e"}, "missing.pgn", "", "Failed to open file: missing.pgn\n", 3},
     {"DirectoryAsFile", {}, ".", "", "Failed to open file: .\n", 3},
     {"SwitchTakenAsFileName", {}, "-e", "", "Failed to open file: -e\n", 3},
+    {"EmptyFileName", {}, "", "", "Failed to open file: \n", 3},
     {"ReadFailure", {}, "/proc/self/mem", "", "Error reading file: Input/output error\n", 3},
 };
 
@@ -254,6 +255,13 @@ TEST(E2eUsage, NoArgumentsGivesUsageAndCode1) {
 
 TEST(E2eUsage, PlainWordAfterFileGivesUsageAndCode2EvenForMissingFile) {
     const RunResult r = RunMovetrace({"missing.pgn", "extra"}, kFixtures);
+    EXPECT_EQ(r.out, "");
+    ExpectUsage(r.err);
+    EXPECT_EQ(r.code, 2);
+}
+
+TEST(E2eUsage, EmptyArgumentAfterFileIsAPlainWord) {
+    const RunResult r = RunMovetrace({"worked.pgn", ""}, kFixtures);
     EXPECT_EQ(r.out, "");
     ExpectUsage(r.err);
     EXPECT_EQ(r.code, 2);
