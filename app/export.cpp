@@ -5,10 +5,15 @@
 
 namespace {
 
-struct PendingNode {
+// A node whose line has been written, with the position at it and where its
+// variations stand. The frame of a line is reused along the line's main
+// continuation, so the stack holds one frame per open variation, however long
+// the lines and however many variations branch off at one point.
+struct LineFrame {
     int depth;
     CGameNode* node;
     CPosition position;
+    CGameNode::CChildPosition nextVariation;  // null when none is left to walk
 };
 
 void AppendEpdLine(std::string& line, int depth, const CPosition& position, CGameNode* node, CMoveFrame& moves) {
@@ -38,51 +43,73 @@ void AppendEpdLine(std::string& line, int depth, const CPosition& position, CGam
     }
 }
 
+class CExportWalk {
+public:
+    CExportWalk(const ExportOptions* options, CConsole& console)
+        : m_pOptions(options), m_console(console), m_list(256, 2), m_moves(m_list, 0) {}
+
+    void Run(int depth, const CPosition& position, CGameNode* node) {
+        m_frames.push_back(LineFrame{depth, node, position, nullptr});
+        Enter(m_frames.back());
+        while (!m_frames.empty() && m_console.IsOk()) {
+            LineFrame& frame = m_frames.back();
+            if (frame.nextVariation != nullptr) {
+                CGameNode* variation = frame.node->GetNextChild(frame.nextVariation);
+                if (variation->GetMove().IsNull() && variation->GetFirstChild() != nullptr)
+                    variation = variation->GetFirstChild();
+                LineFrame inner{frame.depth + 1, variation, frame.position, nullptr};
+                inner.position.MakeMove(variation->GetMove());
+                m_frames.push_back(inner);
+                Enter(m_frames.back());
+                continue;
+            }
+            CGameNode* main = frame.node->GetFirstChild();
+            if (main == nullptr) {
+                m_frames.pop_back();
+                continue;
+            }
+            frame.node = main;
+            frame.position.MakeMove(main->GetMove());
+            Enter(frame);
+        }
+    }
+
+private:
+    // Writes the frame's line when it is selected, and points it at the
+    // variations that branch off at its node.
+    void Enter(LineFrame& frame) {
+        const CPosition& position = frame.position;
+        const bool sideShown = position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
+        if (sideShown && (frame.node->GetChildCount() > 0 || m_pOptions->includeLeaves)) {
+            m_line.clear();
+            if (m_pOptions->epdOutput)
+                AppendEpdLine(m_line, frame.depth, position, frame.node, m_moves);
+            else
+                position.AppendFen(m_line);
+            m_console.WriteLine(m_line);
+        }
+        frame.nextVariation = nullptr;
+        if (m_pOptions->includeVariations) {
+            auto cursor = frame.node->GetFirstChildPosition();
+            if (cursor != nullptr) {
+                frame.node->GetNextChild(cursor);  // the main continuation comes last
+                frame.nextVariation = cursor;
+            }
+        }
+    }
+
+    const ExportOptions* m_pOptions;
+    CConsole& m_console;
+    std::vector<LineFrame> m_frames;
+    CMoveList m_list;
+    CMoveFrame m_moves;
+    std::string m_line;
+};
+
 }  // namespace
 
 void ExportPositions(int depth, const CPosition& position, CGameNode* node, const ExportOptions* options,
                      CConsole& console) {
-    std::vector<PendingNode> pending;
-    pending.push_back(PendingNode{depth, node, position});
-    std::vector<CGameNode*> variations;
-    CMoveList list(256, 2);
-    CMoveFrame moves(list, 0);
-    std::string line;
-
-    while (!pending.empty() && console.IsOk()) {
-        const PendingNode item = pending.back();
-        pending.pop_back();
-        const CPosition& here = item.position;
-
-        const bool sideShown = here.IsWhiteToMove() ? options->showWhiteToMove : options->showBlackToMove;
-        const bool hasChildren = item.node->GetChildCount() > 0;
-        if (sideShown && (hasChildren || options->includeLeaves)) {
-            line.clear();
-            if (options->epdOutput)
-                AppendEpdLine(line, item.depth, here, item.node, moves);
-            else
-                here.AppendFen(line);
-            console.WriteLine(line);
-        }
-
-        CGameNode* main = item.node->GetFirstChild();
-        if (main == nullptr) continue;
-        // Pushed first, so that it comes out after the variations.
-        pending.push_back(PendingNode{item.depth, main, here});
-        pending.back().position.MakeMove(main->GetMove());
-
-        if (!options->includeVariations) continue;
-        variations.clear();
-        auto cursor = item.node->GetFirstChildPosition();
-        item.node->GetNextChild(cursor);  // the main continuation
-        while (cursor != nullptr) {
-            CGameNode* child = item.node->GetNextChild(cursor);
-            if (child->GetMove().IsNull() && child->GetFirstChild() != nullptr) child = child->GetFirstChild();
-            variations.push_back(child);
-        }
-        for (auto it = variations.rbegin(); it != variations.rend(); ++it) {
-            pending.push_back(PendingNode{item.depth + 1, *it, here});
-            pending.back().position.MakeMove((*it)->GetMove());
-        }
-    }
+    CExportWalk walk(options, console);
+    walk.Run(depth, position, node);
 }
