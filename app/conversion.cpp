@@ -24,28 +24,30 @@ std::string VersionLine() {
     return line;
 }
 
-void WriteStderr(CConsole& console, const char* text) { console.WriteError(text); }
+constexpr const char* kUsageLines[] = {
+    "",
+    "Usage: movetrace <pgn-file-name> [-e] [-w|-b] [-v] [-l]",
+    "Options: -e  Output as EPD (default is as FEN)",
+    "         -w  Only output positions with white to move",
+    "         -b  Only output positions with black to move",
+    "         -v  Include variations in output (default is main line only)",
+    "         -l  Include leaf nodes (no pm or bm in EPD)",
+    "         -s  Only parse a single game from the pgn file",
+};
 
 }  // namespace
 
 void PrintBanner() {
     CConsole console(kStdout, kStderr);
-    WriteStderr(console, "movetrace -- A utility to convert from PGN to a series of FEN/EPD lines");
-    WriteStderr(console, "Free software; reads one PGN file and writes its positions to standard output.");
+    console.WriteError("movetrace -- A utility to convert from PGN to a series of FEN/EPD lines");
+    console.WriteError("Free software; reads one PGN file and writes its positions to standard output.");
     console.WriteError(VersionLine());
 }
 
 void PrintUsage() {
     PrintBanner();
     CConsole console(kStdout, kStderr);
-    WriteStderr(console, "");
-    WriteStderr(console, "Usage: movetrace <pgn-file-name> [-e] [-w|-b] [-v] [-l]");
-    WriteStderr(console, "Options: -e  Output as EPD (default is as FEN)");
-    WriteStderr(console, "         -w  Only output positions with white to move");
-    WriteStderr(console, "         -b  Only output positions with black to move");
-    WriteStderr(console, "         -v  Include variations in output (default is main line only)");
-    WriteStderr(console, "         -l  Include leaf nodes (no pm or bm in EPD)");
-    WriteStderr(console, "         -s  Only parse a single game from the pgn file");
+    for (const char* line : kUsageLines) console.WriteError(line);
 }
 
 int RunConversion(int argc, char* argv[]) {

@@ -11,6 +11,8 @@ enum PieceType { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 
 
 constexpr int RankOf(int square) { return square >> 3; }
 constexpr int FileOf(int square) { return square & 7; }
+// The piece type of a piece code, whatever its colour.
+constexpr int PieceTypeOf(int code) { return code < 0 ? -code : code; }
 
 // Square offset of one step along each ray direction:
 // 0 east, 1 north-east, 2 north, 3 north-west, 4 west, 5 south-west, 6 south, 7 south-east.
@@ -43,6 +45,12 @@ inline constexpr uint32_t kAttackRook = 0x080;
 inline constexpr uint32_t kAttackQueen = 0x100;
 inline constexpr uint32_t kAttackKing = 0x200;
 inline constexpr uint32_t kAttackStepping = kAttackKing | kAttackKnight | kAttackWhitePawn | kAttackBlackPawn;
+
+// The kinds of slider that move along a ray direction: odd directions are
+// diagonals, even ones ranks and files.
+constexpr uint32_t SlidersAlong(int direction) {
+    return (direction & 1) ? (kAttackBishop | kAttackQueen) : (kAttackRook | kAttackQueen);
+}
 
 inline constexpr uint32_t kPieceAttackBits[13] = {
     kAttackKing, kAttackQueen, kAttackRook, kAttackBishop, kAttackKnight, kAttackBlackPawn, 0,

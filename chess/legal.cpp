@@ -14,7 +14,7 @@ CPosition::KingSafety CPosition::GetKingSafety() const {
         // Along each line from the king: the first piece, if it is the
         // mover's, is pinned when the next piece is an enemy slider that
         // moves along this line.
-        const uint32_t sliders = (d & 1) ? (kAttackBishop | kAttackQueen) : (kAttackRook | kAttackQueen);
+        const uint32_t sliders = SlidersAlong(d);
         const int step = kDirectionOffset[d];
         int square = king;
         int shield = -1;
@@ -45,7 +45,7 @@ bool CPosition::ShieldsKing(int square) const {
     int at = king + step;
     for (; at != square; at += step)
         if (board[at] != EMPTY) return false;
-    const uint32_t sliders = (d & 1) ? (kAttackBishop | kAttackQueen) : (kAttackRook | kAttackQueen);
+    const uint32_t sliders = SlidersAlong(d);
     for (int n = kSquaresToEdge[d][square]; n > 0; --n) {
         at += step;
         const int code = board[at];

@@ -8,7 +8,6 @@
 
 namespace {
 
-inline int TypeOf(int code) { return code < 0 ? -code : code; }
 inline bool IsColour(int code, bool white) { return white ? code > 0 : code < 0; }
 
 constexpr int kBishopDirections[4] = {1, 3, 5, 7};
@@ -38,7 +37,7 @@ constexpr auto kKnightJumps = [] {
 
 void CPosition::GenerateFor(int square, int code, CMoveFrame& frame) const {
     const bool white = code > 0;
-    switch (TypeOf(code)) {
+    switch (PieceTypeOf(code)) {
         case PAWN:
             GeneratePawnMoves(square, frame);
             break;
@@ -72,12 +71,12 @@ void CPosition::GenerateMoves(CMoveFrame& frame) const {
 void CPosition::AddStepMove(bool white, int from, int to, CMoveFrame& frame) const {
     const int target = board[to];
     if (target != EMPTY && IsColour(target, white)) return;
-    frame.Add(Move::Make(from, to, TypeOf(board[from]), TypeOf(target)));
+    frame.Add(Move::Make(from, to, PieceTypeOf(board[from]), PieceTypeOf(target)));
 }
 
 void CPosition::GenerateSlidingMoves(bool white, int from, int direction, CMoveFrame& frame) const {
     const int step = kDirectionOffset[direction];
-    const int moving = TypeOf(board[from]);
+    const int moving = PieceTypeOf(board[from]);
     int to = from;
     for (int n = kSquaresToEdge[direction][from]; n > 0; --n) {
         to += step;
@@ -86,7 +85,7 @@ void CPosition::GenerateSlidingMoves(bool white, int from, int direction, CMoveF
             frame.Add(Move::Make(from, to, moving));
             continue;
         }
-        if (!IsColour(target, white)) frame.Add(Move::Make(from, to, moving, TypeOf(target)));
+        if (!IsColour(target, white)) frame.Add(Move::Make(from, to, moving, PieceTypeOf(target)));
         break;
     }
 }
@@ -139,7 +138,7 @@ void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
 
     if (r == (white ? 6 : 1)) {
         auto addPromotions = [&](int to) {
-            const int captured = TypeOf(board[to]);
+            const int captured = PieceTypeOf(board[to]);
             for (int promotion = QUEEN; promotion >= KNIGHT; --promotion)
                 frame.Add(Move::Make(from, to, PAWN, captured, true, promotion));
         };
@@ -155,8 +154,8 @@ void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
         else if (f < 7 && ahead + 1 == epSquare)
             frame.Add(Move::Make(from, ahead + 1, PAWN, PAWN, true));
     }
-    if (f > 0 && isEnemy(ahead - 1)) frame.Add(Move::Make(from, ahead - 1, PAWN, TypeOf(board[ahead - 1])));
-    if (f < 7 && isEnemy(ahead + 1)) frame.Add(Move::Make(from, ahead + 1, PAWN, TypeOf(board[ahead + 1])));
+    if (f > 0 && isEnemy(ahead - 1)) frame.Add(Move::Make(from, ahead - 1, PAWN, PieceTypeOf(board[ahead - 1])));
+    if (f < 7 && isEnemy(ahead + 1)) frame.Add(Move::Make(from, ahead + 1, PAWN, PieceTypeOf(board[ahead + 1])));
     if (board[ahead] == EMPTY) {
         frame.Add(Move::Make(from, ahead, PAWN));
         if (r == (white ? 1 : 6) && board[ahead + step] == EMPTY) frame.Add(Move::Make(from, ahead + step, PAWN));
@@ -188,7 +187,7 @@ bool CPosition::IsSquareAttacked(bool white, int target) const {
         int n = kSquaresToEdge[d][target];
         if (n == 0) continue;
         const int step = kDirectionOffset[d];
-        const uint32_t sliders = (d & 1) ? (kAttackBishop | kAttackQueen) : (kAttackRook | kAttackQueen);
+        const uint32_t sliders = SlidersAlong(d);
         int square = target + step;
         if (board[square] == sign * KING) return true;
         for (;;) {

@@ -154,7 +154,7 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
     if (code == EMPTY || (code > 0) != whiteToMove) return false;
     if (piece == 'k') return true;
     const int type = PieceTypeOfLetter(piece);
-    return type != EMPTY && (code < 0 ? -code : code) == type;
+    return type != EMPTY && PieceTypeOf(code) == type;
 }
 
 bool CPosition::SanToMove(const std::string& text, Move& move) const {

@@ -38,7 +38,7 @@ int CPosition::OriginHint(int from, int to) const {
         return hint;
     }
 
-    const int type = code < 0 ? -code : code;
+    const int type = PieceTypeOf(code);
     const int target = board[to];
     const uint32_t kind = kPieceAttackBits[code + 6];
     const bool slides = (kind & (kAttackBishop | kAttackRook | kAttackQueen)) != 0;
@@ -52,7 +52,7 @@ int CPosition::OriginHint(int from, int to) const {
             while (at != to && board[at] == EMPTY) at += step;
             if (at != to) continue;  // blocked on the way
         }
-        addRival(Move::Make(square, to, type, target < 0 ? -target : target));
+        addRival(Move::Make(square, to, type, PieceTypeOf(target)));
     }
     return hint;
 }
@@ -79,7 +79,7 @@ void CPosition::AppendSan(std::string& out, Move move) const {
         out += "(invalid)";
         return;
     }
-    const int type = code < 0 ? -code : code;
+    const int type = PieceTypeOf(code);
     if (type != PAWN) out += kSanLetters[type];
 
     int hint = OriginHint(from, to);
