@@ -202,3 +202,93 @@ bool CPosition::IsSquareAttacked(bool white, int target) const {
     }
     return false;
 }
+
+// Looking back from the destination: the pieces of the code that can reach it
+// are found where the generators would start from, and each such origin is
+// given exactly the moves to the square that its generator makes.
+void CPosition::GeneratePieceMovesTo(int pieceCode, int to, CMoveFrame& frame) const {
+    if (pieceCode == EMPTY || pieceCode < -KING || pieceCode > KING || to < 0 || to > 63) return;
+    const bool white = pieceCode > 0;
+    const int target = board[to];
+    const int type = PieceTypeOf(pieceCode);
+    if (type == KING) {
+        for (int square = 0; square < 64; ++square) {
+            if (board[square] != pieceCode) continue;
+            CMoveList scratch(256, 2);
+            CMoveFrame moves(scratch, 0);
+            GenerateKingMoves(square, moves);
+            for (int i = 0; i < moves.GetCount(); ++i)
+                if (moves.GetAt(i).To() == to) frame.Add(moves.GetAt(i));
+        }
+        return;
+    }
+    if (type == PAWN) {
+        GeneratePawnMovesTo(white, to, frame);
+        return;
+    }
+    // Every other piece moves only onto an empty square or an enemy piece.
+    if (target != EMPTY && IsColour(target, white)) return;
+    const int captured = PieceTypeOf(target);
+    if (type == KNIGHT) {
+        // The jumps are symmetric: the squares a knight on `to` reaches are
+        // those from which a knight reaches `to`.
+        for (int k = 0; k < kKnightJumps[to].count; ++k) {
+            const int from = kKnightJumps[to].squares[k];
+            if (board[from] == pieceCode) frame.Add(Move::Make(from, to, KNIGHT, captured));
+        }
+        return;
+    }
+    // A slider reaches `to` when it is the first piece seen from `to` along a
+    // line of its kind.
+    const uint32_t kind = kPieceAttackBits[pieceCode + 6];
+    for (int d = 0; d < 8; ++d) {
+        if ((SlidersAlong(d) & kind) == 0) continue;
+        const int step = kDirectionOffset[d];
+        int square = to;
+        for (int n = kSquaresToEdge[d][to]; n > 0; --n) {
+            square += step;
+            const int code = board[square];
+            if (code == EMPTY) continue;
+            if (code == pieceCode) frame.Add(Move::Make(square, to, type, captured));
+            break;
+        }
+    }
+}
+
+void CPosition::GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const {
+    const int pawn = white ? PAWN : -PAWN;
+    const int back = white ? -8 : 8;  // from `to` toward the pawn's origin
+    const int target = board[to];
+    const int toRank = RankOf(to), toFile = FileOf(to);
+    const int promotionRank = white ? 7 : 0;
+    auto addMoves = [&](int from, int captured) {
+        if (toRank == promotionRank) {
+            for (int promotion = QUEEN; promotion >= KNIGHT; --promotion)
+                frame.Add(Move::Make(from, to, PAWN, captured, true, promotion));
+        } else {
+            frame.Add(Move::Make(from, to, PAWN, captured));
+        }
+    };
+    auto onBoard = [](int square) { return square >= 0 && square < 64; };
+
+    if (target == EMPTY) {
+        const int one = to + back;
+        if (onBoard(one) && board[one] == pawn) addMoves(one, EMPTY);
+        const int two = one + back;
+        if (onBoard(two) && RankOf(two) == (white ? 1 : 6) && board[one] == EMPTY && board[two] == pawn)
+            frame.Add(Move::Make(two, to, PAWN));
+    }
+
+    // The two origins a capture onto `to` can come from, one file either side.
+    const bool enemy = target != EMPTY && !IsColour(target, white);
+    const bool enPassant = epSquare != -1 && to == epSquare && toRank == (white ? 5 : 2);
+    if (!enemy && !enPassant) return;
+    for (int side = -1; side <= 1; side += 2) {
+        const int file = toFile + side;
+        if (file < 0 || file > 7) continue;
+        const int from = to + back + side;
+        if (!onBoard(from) || board[from] != pawn) continue;
+        if (enPassant) frame.Add(Move::Make(from, to, PAWN, PAWN, true));
+        if (enemy) addMoves(from, PieceTypeOf(target));
+    }
+}

@@ -51,6 +51,9 @@ public:
     void GenerateLegalMoves(CMoveFrame& frame) const;
     void GenerateLegalPieceMoves(int pieceCode, CMoveFrame& frame) const;
     void GeneratePieceMoves(int pieceCode, CMoveFrame& frame) const;
+    // The moves of GeneratePieceMoves that end on `to` (possibly in another
+    // order), found by looking back from the square.
+    void GeneratePieceMovesTo(int pieceCode, int to, CMoveFrame& frame) const;
     // The side to move is in check.
     bool IsInCheck() const { return IsSquareAttacked(whiteToMove, kingSquare[whiteToMove ? 1 : 0]); }
 
@@ -74,6 +77,7 @@ private:
     // Writes the first four FEN fields at p; returns the end.
     char* WriteFenPosition(char* p) const;
     void GenerateFor(int square, int code, CMoveFrame& frame) const;
+    void GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const;
     void FilterLegal(CMoveFrame& pseudo, CMoveFrame& out) const;
     // What the legality test of every move of one position shares: whether
     // the side to move is in check, and which of its pieces stand between

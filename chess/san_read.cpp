@@ -169,13 +169,18 @@ bool CPosition::SanToMove(const std::string& text, Move& move) const {
 
     // The legal candidates are the pseudo-legal moves of the piece that pass
     // the legality test; the test, the costly part, is made only on moves
-    // that fit the text.
+    // that fit the text. With the destination named in full, only the moves
+    // onto it are generated.
     CMoveList scratch(256, 2);
     CMoveFrame frame(scratch, 0);
     auto countMatches = [&] {
         const int type = PieceTypeOfLetter(piece);
         if (type == EMPTY) return 0;
-        GeneratePieceMoves(whiteToMove ? type : -type, frame);
+        const int code = whiteToMove ? type : -type;
+        if (IsFullSquare(to))
+            GeneratePieceMovesTo(code, to, frame);
+        else
+            GeneratePieceMoves(code, frame);
         int matches = 0;
         for (int i = 0; i < frame.GetCount(); ++i) {
             const Move candidate = frame.GetAt(i);

@@ -10,49 +10,22 @@ constexpr char kSanLetters[] = " PNBRQK";  // indexed by piece type
 
 // The rivals are the other pieces of exactly the moving piece's code with a
 // legal move to the same square. Only the side to move has legal moves, and
-// none lands on a piece of its own. Rather than generating every move of
-// every such piece, each one is asked whether it has a pseudo-legal move to
-// the square (a pawn only a file away from it can have one), and only such a
-// move is tested for legality.
+// none lands on a piece of its own. Only the pseudo-legal moves onto the
+// square are generated, and only those of other pieces tested for legality.
 int CPosition::OriginHint(int from, int to) const {
     const int code = board[from];
     if ((code > 0) != whiteToMove || (board[to] != EMPTY && (board[to] > 0) == (code > 0))) return kNoSquare;
+    CMoveList scratch(256, 2);
+    CMoveFrame moves(scratch, 0);
+    GeneratePieceMovesTo(code, to, moves);
     int hint = kNoSquare;
-    auto addRival = [&](Move rival) {
-        if (!IsLegal(rival, nullptr)) return;
+    for (int i = 0; i < moves.GetCount(); ++i) {
+        const Move rival = moves.GetAt(i);
+        if (rival.From() == from || !IsLegal(rival, nullptr)) continue;
         if (FileOf(rival.From()) != FileOf(from))
             hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
         else
             hint = CarriesFile(hint) ? from : RankDesignator(RankOf(from));
-    };
-
-    if (code == PAWN || code == -PAWN) {
-        CMoveList scratch(256, 2);
-        CMoveFrame moves(scratch, 0);
-        for (int square = 0; square < 64; ++square) {
-            const int df = FileOf(square) - FileOf(to);
-            if (square != from && board[square] == code && df >= -1 && df <= 1) GeneratePawnMoves(square, moves);
-        }
-        for (int i = 0; i < moves.GetCount(); ++i)
-            if (moves.GetAt(i).To() == to) addRival(moves.GetAt(i));
-        return hint;
-    }
-
-    const int type = PieceTypeOf(code);
-    const int target = board[to];
-    const uint32_t kind = kPieceAttackBits[code + 6];
-    const bool slides = (kind & (kAttackBishop | kAttackRook | kAttackQueen)) != 0;
-    for (int square = 0; square < 64; ++square) {
-        if (square == from || board[square] != code) continue;
-        const uint32_t entry = g_attackTable[static_cast<std::size_t>(square << 6 | to)];
-        if ((entry & kind) == 0) continue;
-        if (slides) {
-            const int step = kDirectionOffset[entry & 7];
-            int at = square + step;
-            while (at != to && board[at] == EMPTY) at += step;
-            if (at != to) continue;  // blocked on the way
-        }
-        addRival(Move::Make(square, to, type, PieceTypeOf(target)));
     }
     return hint;
 }

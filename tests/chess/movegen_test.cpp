@@ -2,6 +2,9 @@
 // frames, and lists with more moves than the usual room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "chess_test_util.h"
 
 namespace {
@@ -279,6 +282,62 @@ TEST(MoveRoomTest, PawnsOnTheirLastRankAreInert) {
     CPosition bareBlack(bare);
     bareBlack.whiteToMove = false;
     EXPECT_EQ(Perft(black, 4), Perft(bareBlack, 4));
+}
+
+
+// Every code and destination: the moves found by looking back from the square
+// are those of the piece's generators that end there.
+void ExpectMovesToMatchGenerators(const CPosition& position) {
+    for (int code = -KING; code <= KING; ++code) {
+        if (code == EMPTY) continue;
+        CMoveList list(256, 2);
+        CMoveFrame all(list, 0);
+        position.GeneratePieceMoves(code, all);
+        for (int to = 0; to < 64; ++to) {
+            std::vector<uint32_t> expected, found;
+            for (int i = 0; i < all.GetCount(); ++i)
+                if (all.GetAt(i).To() == to) expected.push_back(all.GetAt(i).Code());
+            CMoveList toList(256, 2);
+            CMoveFrame frame(toList, 0);
+            position.GeneratePieceMovesTo(code, to, frame);
+            for (int i = 0; i < frame.GetCount(); ++i) found.push_back(frame.GetAt(i).Code());
+            std::sort(expected.begin(), expected.end());
+            std::sort(found.begin(), found.end());
+            ASSERT_EQ(found, expected) << "code " << code << " to " << SquareText(to) << " in "
+                                       << position.GetFen();
+        }
+    }
+}
+
+TEST(MovesToSquareTest, SameAsTheGeneratorsOverTheTrees) {
+    const int depth = MOVETRACE_SANITIZED ? 2 : 3;
+    for (const char* fen : kStandardFens)
+        ForEachNode(PositionFromFen(fen), depth, [](const CPosition& p) { ExpectMovesToMatchGenerators(p); });
+}
+
+TEST(MovesToSquareTest, SameAsTheGeneratorsOnOddRecords) {
+    std::vector<CPosition> records;
+    // Pawns about to promote, by push and by capture, on both sides.
+    records.push_back(PositionFromFen("r1n1k2r/1P4P1/8/8/8/8/1p4p1/R1N1K2R w KQkq - 0 1"));
+    records.push_back(PositionFromFen("r1n1k2r/1P4P1/8/8/8/8/1p4p1/R1N1K2R b KQkq - 0 1"));
+    // An en-passant square with a piece on it: both captures are generated.
+    CPosition twin = PositionFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    twin.board[Sq("d6")] = -KNIGHT;
+    records.push_back(twin);
+    CPosition blackTwin = PositionFromFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+    blackTwin.board[Sq("e3")] = BISHOP;
+    records.push_back(blackTwin);
+    // Pawns on the rank behind their start and on their own last rank.
+    CPosition odd = PositionFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    odd.board[Sq("a1")] = PAWN;
+    odd.board[Sq("h8")] = PAWN;
+    odd.board[Sq("b8")] = -PAWN;
+    odd.board[Sq("g1")] = -PAWN;
+    odd.board[Sq("c2")] = -PAWN;
+    records.push_back(odd);
+    odd.whiteToMove = false;
+    records.push_back(odd);
+    for (const CPosition& record : records) ExpectMovesToMatchGenerators(record);
 }
 
 }  // namespace
