@@ -1,7 +1,9 @@
 #include "app/export.h"
 
-#include <cstdio>
+#include <charconv>
 #include <vector>
+
+#include "chess/fen_writer.h"
 
 namespace {
 
@@ -16,12 +18,19 @@ struct LineFrame {
     CGameNode::CChildPosition nextVariation;  // null when none is left to walk
 };
 
-void AppendEpdLine(std::string& line, int depth, const CPosition& position, CGameNode* node, CMoveFrame& moves) {
-    position.AppendFenPosition(line);
-    char counters[64];
-    std::snprintf(counters, sizeof counters, " fmvn %d; hmvc %d;", position.GetFullMoveNumber(),
-                  position.GetHalfMoveClock());
-    line += counters;
+void AppendNumber(std::string& line, int value) {
+    char digits[16];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void AppendEpdLine(std::string& line, int depth, const CPosition& position, CGameNode* node, CMoveFrame& moves,
+                   CFenWriter& fen) {
+    fen.AppendFenPosition(position, line);
+    line += " fmvn ";
+    AppendNumber(line, position.GetFullMoveNumber());
+    line += "; hmvc ";
+    AppendNumber(line, position.GetHalfMoveClock());
+    line += ';';
 
     moves.Clear();
     node->CollectChildMoves(moves);
@@ -83,9 +92,9 @@ private:
         if (sideShown && (frame.node->GetChildCount() > 0 || m_pOptions->includeLeaves)) {
             m_line.clear();
             if (m_pOptions->epdOutput)
-                AppendEpdLine(m_line, frame.depth, position, frame.node, m_moves);
+                AppendEpdLine(m_line, frame.depth, position, frame.node, m_moves, m_fen);
             else
-                position.AppendFen(m_line);
+                m_fen.AppendFen(position, m_line);
             m_console.WriteLine(m_line);
         }
         frame.nextVariation = nullptr;
@@ -104,6 +113,7 @@ private:
     CMoveList m_list;
     CMoveFrame m_moves;
     std::string m_line;
+    CFenWriter m_fen;
 };
 
 }  // namespace

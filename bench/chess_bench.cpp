@@ -46,16 +46,19 @@ void BM_MakeMove(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeMove);
 
-void BM_GetFen(benchmark::State& state) {
+// As the export writes lines: appended to a buffer that is reused.
+void BM_AppendFen(benchmark::State& state) {
     const auto& plies = Plies();
     std::size_t i = 0;
+    std::string line;
     for (auto _ : state) {
-        std::string fen = plies[i].position.GetFen();
-        benchmark::DoNotOptimize(fen.data());
+        line.clear();
+        plies[i].position.AppendFen(line);
+        benchmark::DoNotOptimize(line.data());
         if (++i == plies.size()) i = 0;
     }
 }
-BENCHMARK(BM_GetFen);
+BENCHMARK(BM_AppendFen);
 
 void BM_SanToMove(benchmark::State& state) {
     const auto& plies = Plies();

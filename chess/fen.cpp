@@ -1,6 +1,7 @@
 // FEN text: writing a position and reading one.
 #include <cstring>
 
+#include "chess/fen_text.h"
 #include "chess/position.h"
 #include "chess/square.h"
 
@@ -49,46 +50,55 @@ int PieceCodeOfLetter(char c) {
 
 }  // namespace
 
-namespace {
-
-// The longest text: 64 letters and 7 slashes, " w KQkq e3", two counters.
-constexpr std::size_t kMaxFenLength = 71 + 10 + 2 * 12;
-
-}  // namespace
-
-// The text is built in a buffer on the stack and appended in one piece.
-char* CPosition::WriteFenPosition(char* p) const {
-    for (int rank = 7; rank >= 0; --rank) {
-        int run = 0;
-        for (int file = 0; file < 8; ++file) {
-            const int code = board[rank * 8 + file];
-            if (code == EMPTY) {
-                ++run;
-                continue;
-            }
-            if (run > 0) {
-                *p++ = static_cast<char>('0' + run);
-                run = 0;
-            }
-            *p++ = kFenLetters[code + 6];
-        }
-        if (run > 0) *p++ = static_cast<char>('0' + run);
-        if (rank > 0) *p++ = '/';
+char* WriteFenRank(const int32_t* squares, char* p) {
+    // Without branches on the squares: each square writes its letter and the
+    // digit of the run of empty squares before it, and moves the end past
+    // what applies.
+    int run = 0;
+    for (int file = 0; file < 8; ++file) {
+        const int code = squares[file];
+        const int occupied = code != EMPTY;
+        *p = static_cast<char>('0' + run);
+        p += occupied & (run != 0);
+        *p = kFenLetters[code + 6];
+        p += occupied;
+        run = (run + 1) * (1 - occupied);
     }
+    *p = static_cast<char>('0' + run);
+    return p + (run != 0);
+}
+
+char* WriteFenState(const CPosition& position, char* p) {
     *p++ = ' ';
-    *p++ = whiteToMove ? 'w' : 'b';
+    *p++ = position.whiteToMove ? 'w' : 'b';
     *p++ = ' ';
     static constexpr char kCastleLetters[] = "KQkq";
     char* rights = p;
     for (int i = 0; i < 4; ++i)
-        if (castling[i]) *p++ = kCastleLetters[i];
+        if (position.castling[i]) *p++ = kCastleLetters[i];
     if (p == rights) *p++ = '-';
     *p++ = ' ';
-    if (epSquare >= 0 && epSquare <= 63)
-        p = WriteSquareText(p, epSquare);
+    if (position.epSquare >= 0 && position.epSquare <= 63)
+        p = WriteSquareText(p, position.epSquare);
     else
         *p++ = '-';
     return p;
+}
+
+char* WriteFenCounters(const CPosition& position, char* p) {
+    *p++ = ' ';
+    p = WriteNumber(p, position.halfMoveClock);
+    *p++ = ' ';
+    return WriteNumber(p, position.fullMoveNumber);
+}
+
+// The text is built in a buffer on the stack and appended in one piece.
+char* CPosition::WriteFenPosition(char* p) const {
+    for (int rank = 7; rank >= 0; --rank) {
+        p = WriteFenRank(board + rank * 8, p);
+        if (rank > 0) *p++ = '/';
+    }
+    return WriteFenState(*this, p);
 }
 
 void CPosition::AppendFenPosition(std::string& out) const {
@@ -98,12 +108,7 @@ void CPosition::AppendFenPosition(std::string& out) const {
 
 void CPosition::AppendFen(std::string& out) const {
     char text[kMaxFenLength];
-    char* p = WriteFenPosition(text);
-    *p++ = ' ';
-    p = WriteNumber(p, halfMoveClock);
-    *p++ = ' ';
-    p = WriteNumber(p, fullMoveNumber);
-    out.append(text, p);
+    out.append(text, WriteFenCounters(*this, WriteFenPosition(text)));
 }
 
 std::string CPosition::GetFenPosition() const {

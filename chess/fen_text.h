@@ -1,0 +1,20 @@
+// The pieces that FEN text is written from, for the writers of whole lines
+// (CPosition and CFenWriter). Each writes at p and returns the end; none
+// writes a terminating NUL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CPosition;
+
+// The longest text: 64 letters and 7 slashes, " w KQkq e3", two counters;
+// the rank writer may also store one byte past the end of what it writes.
+inline constexpr std::size_t kMaxFenLength = 71 + 10 + 2 * 12 + 1;
+
+// One rank of the placement field: eight squares, the a-file first.
+char* WriteFenRank(const int32_t* squares, char* p);
+// The side, castling and en-passant fields, each after a blank.
+char* WriteFenState(const CPosition& position, char* p);
+// The half-move clock and the full-move number, each after a blank.
+char* WriteFenCounters(const CPosition& position, char* p);

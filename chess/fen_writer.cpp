@@ -1,0 +1,45 @@
+#include "chess/fen_writer.h"
+
+#include <cstring>
+
+#include "chess/fen_text.h"
+
+namespace {
+
+// No square holds this code, so every rank is written on first use.
+constexpr int32_t kUnwritten = 0x7f;
+
+}  // namespace
+
+CFenWriter::CFenWriter() : m_rankText{}, m_rankLength{} {
+    for (int32_t& code : m_board) code = kUnwritten;
+}
+
+char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
+    for (int rank = 7; rank >= 0; --rank) {
+        const int32_t* squares = position.board + rank * 8;
+        int32_t* written = m_board + rank * 8;
+        if (std::memcmp(squares, written, 8 * sizeof(int32_t)) != 0) {
+            std::memcpy(written, squares, 8 * sizeof(int32_t));
+            // One byte of room past the text for the rank writer's last store.
+            char text[10];
+            char* end = WriteFenRank(squares, text);
+            if (rank > 0) *end++ = '/';
+            m_rankLength[rank] = static_cast<uint8_t>(end - text);
+            std::memcpy(m_rankText[rank], text, static_cast<std::size_t>(end - text));
+        }
+        std::memcpy(p, m_rankText[rank], 9);  // fixed size: the excess is overwritten
+        p += m_rankLength[rank];
+    }
+    return WriteFenState(position, p);
+}
+
+void CFenWriter::AppendFenPosition(const CPosition& position, std::string& out) {
+    char text[kMaxFenLength + 9];
+    out.append(text, WriteFenPosition(position, text));
+}
+
+void CFenWriter::AppendFen(const CPosition& position, std::string& out) {
+    char text[kMaxFenLength + 9];
+    out.append(text, WriteFenCounters(position, WriteFenPosition(position, text)));
+}

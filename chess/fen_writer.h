@@ -1,0 +1,31 @@
+// CFenWriter: writes the FEN text of positions one after another, as the
+// export does along the lines of a game.
+//
+// The text is exactly that of CPosition::AppendFen and AppendFenPosition.
+// Consecutive positions of a game differ in one to four squares, so the
+// writer keeps the text of each rank of the board it wrote last and writes
+// anew only the ranks whose squares changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "chess/position.h"
+
+class CFenWriter {
+public:
+    CFenWriter();
+
+    // All six FEN fields, appended to out.
+    void AppendFen(const CPosition& position, std::string& out);
+    // The first four FEN fields, appended to out.
+    void AppendFenPosition(const CPosition& position, std::string& out);
+
+private:
+    // Writes the placement and the side, castling and en-passant fields at p.
+    char* WriteFenPosition(const CPosition& position, char* p);
+
+    int32_t m_board[64];     // the squares the rank texts were written from
+    char m_rankText[8][9];   // per rank: the text, with a slash after ranks 2-8
+    uint8_t m_rankLength[8];
+};
