@@ -4,6 +4,7 @@
 // the copy asked whether the mover's king is attacked. Most moves cannot
 // change the king's safety, and for them the answer is known without the
 // copy; IsLegal tells them apart, and gives the copy's answer in every case.
+#include "chess/board_scan.h"
 #include "chess/position.h"
 
 CPosition::KingSafety CPosition::GetKingSafety() const {
@@ -41,17 +42,13 @@ bool CPosition::ShieldsKing(int square) const {
     const uint32_t entry = g_attackTable[static_cast<std::size_t>(king << 6 | square)];
     if ((entry & kAttackQueen) == 0) return false;  // on no line with the king
     const int d = static_cast<int>(entry & 7);
-    const int step = kDirectionOffset[d];
-    int at = king + step;
-    for (; at != square; at += step)
-        if (board[at] != EMPTY) return false;
-    const uint32_t sliders = SlidersAlong(d);
-    for (int n = kSquaresToEdge[d][square]; n > 0; --n) {
-        at += step;
-        const int code = board[at];
-        if (code != EMPTY) return (code > 0) != mover && (kPieceAttackBits[code + 6] & sliders) != 0;
-    }
-    return false;
+    const uint64_t occupied = Occupancy(board);
+    const uint64_t between = kRayMask[d][king] & ~kRayMask[d][square] & ~(uint64_t{1} << square);
+    if ((occupied & between) != 0) return false;
+    const uint64_t beyond = occupied & kRayMask[d][square];
+    if (beyond == 0) return false;
+    const int code = board[NearestAlong(d, beyond)];
+    return (code > 0) != mover && (kPieceAttackBits[code + 6] & SlidersAlong(d)) != 0;
 }
 
 bool CPosition::IsLegal(Move move, const KingSafety* safety) const {

@@ -4,6 +4,7 @@
 // of directions; the legal lists and the SAN reader rely on that order.
 #include <array>
 
+#include "chess/board_scan.h"
 #include "chess/position.h"
 
 namespace {
@@ -183,21 +184,19 @@ bool CPosition::IsSquareAttacked(bool white, int target) const {
     }
 
     const int defendingKing = -sign * KING;
+    const uint64_t occupied = Occupancy(board);
     for (int d = 0; d < 8; ++d) {
-        int n = kSquaresToEdge[d][target];
-        if (n == 0) continue;
-        const int step = kDirectionOffset[d];
-        const uint32_t sliders = SlidersAlong(d);
-        int square = target + step;
-        if (board[square] == sign * KING) return true;
-        for (;;) {
+        uint64_t line = occupied & kRayMask[d][target];
+        while (line != 0) {
+            const int square = NearestAlong(d, line);
             const int code = board[square];
-            if (code != EMPTY && code != defendingKing) {
-                if ((code > 0) != white && (kPieceAttackBits[code + 6] & sliders) != 0) return true;
-                break;
+            if (code == defendingKing) {
+                line &= ~(uint64_t{1} << square);
+                continue;
             }
-            if (--n == 0) break;
-            square += step;
+            if (code == sign * KING && square == target + kDirectionOffset[d]) return true;
+            if ((code > 0) != white && (kPieceAttackBits[code + 6] & SlidersAlong(d)) != 0) return true;
+            break;
         }
     }
     return false;
@@ -212,14 +211,14 @@ void CPosition::GeneratePieceMovesTo(int pieceCode, int to, CMoveFrame& frame) c
     const int target = board[to];
     const int type = PieceTypeOf(pieceCode);
     if (type == KING) {
-        for (int square = 0; square < 64; ++square) {
-            if (board[square] != pieceCode) continue;
-            CMoveList scratch(256, 2);
-            CMoveFrame moves(scratch, 0);
-            GenerateKingMoves(square, moves);
-            for (int i = 0; i < moves.GetCount(); ++i)
-                if (moves.GetAt(i).To() == to) frame.Add(moves.GetAt(i));
-        }
+        // A position holds one king of each colour, on its king square.
+        const int square = kingSquare[white ? 1 : 0];
+        if (board[square] != pieceCode) return;
+        CMoveList scratch(256, 2);
+        CMoveFrame moves(scratch, 0);
+        GenerateKingMoves(square, moves);
+        for (int i = 0; i < moves.GetCount(); ++i)
+            if (moves.GetAt(i).To() == to) frame.Add(moves.GetAt(i));
         return;
     }
     if (type == PAWN) {
@@ -241,17 +240,13 @@ void CPosition::GeneratePieceMovesTo(int pieceCode, int to, CMoveFrame& frame) c
     // A slider reaches `to` when it is the first piece seen from `to` along a
     // line of its kind.
     const uint32_t kind = kPieceAttackBits[pieceCode + 6];
+    const uint64_t occupied = Occupancy(board);
     for (int d = 0; d < 8; ++d) {
         if ((SlidersAlong(d) & kind) == 0) continue;
-        const int step = kDirectionOffset[d];
-        int square = to;
-        for (int n = kSquaresToEdge[d][to]; n > 0; --n) {
-            square += step;
-            const int code = board[square];
-            if (code == EMPTY) continue;
-            if (code == pieceCode) frame.Add(Move::Make(square, to, type, captured));
-            break;
-        }
+        const uint64_t line = occupied & kRayMask[d][to];
+        if (line == 0) continue;
+        const int square = NearestAlong(d, line);
+        if (board[square] == pieceCode) frame.Add(Move::Make(square, to, type, captured));
     }
 }
 

@@ -1,0 +1,63 @@
+// Scanning the board along lines with one word of occupied squares.
+//
+// Occupancy packs the 64 squares of a board into a bit mask (bit n set when
+// square n holds a piece). With the masks of the squares beyond a square
+// along each direction, the nearest piece in a direction is one bit scan
+// instead of a walk over the empty squares in between.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "chess/geometry.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The squares beyond each square along each direction, up to the edge.
+inline constexpr auto kRayMask = [] {
+    std::array<std::array<uint64_t, 64>, 8> masks{};
+    for (int d = 0; d < 8; ++d) {
+        for (int square = 0; square < 64; ++square) {
+            uint64_t mask = 0;
+            int at = square;
+            for (int n = kSquaresToEdge[d][square]; n > 0; --n) {
+                at += kDirectionOffset[d];
+                mask |= uint64_t{1} << at;
+            }
+            masks[d][square] = mask;
+        }
+    }
+    return masks;
+}();
+
+// One bit per square that holds a piece.
+inline uint64_t Occupancy(const int32_t* board) {
+#if defined(__SSE2__)
+    uint64_t occupied = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(board + i);
+        // Saturating packs keep every non-zero code non-zero.
+        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
+        const __m128i bytes = _mm_packs_epi16(low, high);
+        const unsigned empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+        occupied |= static_cast<uint64_t>(~empty & 0xffffu) << i;
+    }
+    return occupied;
+#else
+    uint64_t occupied = 0;
+    for (int i = 0; i < 64; ++i) occupied |= static_cast<uint64_t>(board[i] != 0) << i;
+    return occupied;
+#endif
+}
+
+// The nearest square of `squares` along direction d from a square, where
+// `squares` holds only squares of that ray and is not empty. Directions 0-3
+// step up the board (positive offsets), 4-7 down.
+inline int NearestAlong(int d, uint64_t squares) {
+    return d < 4 ? std::countr_zero(squares) : 63 - std::countl_zero(squares);
+}
