@@ -90,12 +90,14 @@ private:
         const CPosition& position = frame.position;
         const bool sideShown = position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
         if (sideShown && (frame.node->GetChildCount() > 0 || m_pOptions->includeLeaves)) {
-            m_line.clear();
-            if (m_pOptions->epdOutput)
+            if (m_pOptions->epdOutput) {
+                m_line.clear();
                 AppendEpdLine(m_line, frame.depth, position, frame.node, m_moves, m_fen);
-            else
-                m_fen.AppendFen(position, m_line);
-            m_console.WriteLine(m_line);
+                m_console.WriteLine(m_line);
+            } else {
+                static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
+                m_console.EndLine(m_fen.WriteFen(position, m_console.BeginLine(CFenWriter::kRoomNeeded)));
+            }
         }
         frame.nextVariation = nullptr;
         if (m_pOptions->includeVariations) {

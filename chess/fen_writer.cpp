@@ -34,12 +34,18 @@ char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
     return WriteFenState(position, p);
 }
 
+static_assert(CFenWriter::kRoomNeeded >= kMaxFenLength + 9);
+
+char* CFenWriter::WriteFen(const CPosition& position, char* p) {
+    return WriteFenCounters(position, WriteFenPosition(position, p));
+}
+
 void CFenWriter::AppendFenPosition(const CPosition& position, std::string& out) {
-    char text[kMaxFenLength + 9];
+    char text[kRoomNeeded];
     out.append(text, WriteFenPosition(position, text));
 }
 
 void CFenWriter::AppendFen(const CPosition& position, std::string& out) {
-    char text[kMaxFenLength + 9];
-    out.append(text, WriteFenCounters(position, WriteFenPosition(position, text)));
+    char text[kRoomNeeded];
+    out.append(text, WriteFen(position, text));
 }

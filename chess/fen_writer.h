@@ -7,6 +7,7 @@
 // anew only the ranks whose squares changed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,12 @@ class CFenWriter {
 public:
     CFenWriter();
 
+    // The room WriteFen needs at p: the longest text and some bytes that the
+    // writer stores beyond the end of what it writes.
+    static constexpr std::size_t kRoomNeeded = 128;
+
+    // All six FEN fields, written at p; returns the end.
+    char* WriteFen(const CPosition& position, char* p);
     // All six FEN fields, appended to out.
     void AppendFen(const CPosition& position, std::string& out);
     // The first four FEN fields, appended to out.

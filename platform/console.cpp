@@ -23,20 +23,19 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 CConsole::CConsole(int outFd, int errFd)
-    : m_nOutFd(outFd), m_nErrFd(errFd), m_bLineMode(::isatty(outFd) == 1) {
-    m_buffer.reserve(kBufferSize + 4096);
-}
+    : m_nOutFd(outFd), m_nErrFd(errFd), m_bLineMode(::isatty(outFd) == 1), m_pBuffer(new char[kCapacity]) {}
 
 CConsole::~CConsole() { Flush(); }
 
 bool CConsole::Flush() {
-    if (m_state != kOk) {
-        m_buffer.clear();
-        return false;
-    }
-    if (m_buffer.empty()) return true;
-    const int error = WriteAll(m_nOutFd, m_buffer.data(), m_buffer.size());
-    m_buffer.clear();
+    const std::size_t pending = m_nUsed;
+    m_nUsed = 0;
+    if (m_state != kOk) return false;
+    if (pending == 0) return true;
+    return Report(WriteAll(m_nOutFd, m_pBuffer.get(), pending));
+}
+
+bool CConsole::Report(int error) {
     if (error == 0) return true;
     if (error == EPIPE) {
         m_state = kBroken;
@@ -45,6 +44,16 @@ bool CConsole::Flush() {
         m_strFailure = std::strerror(error);
     }
     return false;
+}
+
+void CConsole::WriteLongLine(std::string_view line) {
+    if (!Flush()) return;
+    if (line.size() < kCapacity) {
+        WriteLine(line);
+        return;
+    }
+    if (!Report(WriteAll(m_nOutFd, line.data(), line.size()))) return;
+    Report(WriteAll(m_nOutFd, "\n", 1));
 }
 
 void CConsole::WriteError(std::string_view text) {
