@@ -21,20 +21,19 @@ char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
         int32_t* written = m_board + rank * 8;
         if (std::memcmp(squares, written, 8 * sizeof(int32_t)) != 0) {
             std::memcpy(written, squares, 8 * sizeof(int32_t));
-            // One byte of room past the text for the rank writer's last store.
-            char text[10];
+            char* text = m_rankText[rank];
             char* end = WriteFenRank(squares, text);
             if (rank > 0) *end++ = '/';
             m_rankLength[rank] = static_cast<uint8_t>(end - text);
-            std::memcpy(m_rankText[rank], text, static_cast<std::size_t>(end - text));
         }
-        std::memcpy(p, m_rankText[rank], 9);  // fixed size: the excess is overwritten
+        // A fixed-size copy; what lies past the rank's text is overwritten.
+        std::memcpy(p, m_rankText[rank], sizeof m_rankText[rank]);
         p += m_rankLength[rank];
     }
     return WriteFenState(position, p);
 }
 
-static_assert(CFenWriter::kRoomNeeded >= kMaxFenLength + 9);
+static_assert(CFenWriter::kRoomNeeded >= kMaxFenLength + 16);
 
 char* CFenWriter::WriteFen(const CPosition& position, char* p) {
     return WriteFenCounters(position, WriteFenPosition(position, p));

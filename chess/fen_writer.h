@@ -33,6 +33,8 @@ private:
     char* WriteFenPosition(const CPosition& position, char* p);
 
     int32_t m_board[64];     // the squares the rank texts were written from
-    char m_rankText[8][9];   // per rank: the text, with a slash after ranks 2-8
+    // Per rank: the text, with a slash after ranks 2-8, and room for the
+    // rank writer's store past its end.
+    alignas(16) char m_rankText[8][16];
     uint8_t m_rankLength[8];
 };

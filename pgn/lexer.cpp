@@ -11,13 +11,20 @@ constexpr bool IsSymbolCharacter(int c) {
            c == '+' || c == '#' || c == '=' || c == ':' || c == '-';
 }
 
-struct SymbolTable {
-    bool inSymbol[256];
-    constexpr SymbolTable() : inSymbol() {
-        for (int c = 0; c < 256; ++c) inSymbol[c] = IsSymbolCharacter(c);
+// Byte classes, as tables of 256 flags for CPgnStream::TakeWhile.
+struct ByteClass {
+    bool accept[256];
+    template <typename Test>
+    constexpr explicit ByteClass(Test test) : accept() {
+        for (int c = 0; c < 256; ++c) accept[c] = test(c);
     }
 };
-constexpr SymbolTable kSymbolTable;
+constexpr ByteClass kSymbolBytes(IsSymbolCharacter);
+constexpr ByteClass kDigitBytes([](int c) { return c >= '0' && c <= '9'; });
+// What a string takes as it stands: no quote, backslash or control character.
+constexpr ByteClass kPlainStringBytes([](int c) { return c >= ' ' && c != '"' && c != '\\'; });
+constexpr ByteClass kLineCommentBytes([](int c) { return c != '\r' && c != '\n'; });
+constexpr ByteClass kBraceCommentBytes([](int c) { return c != '}'; });
 
 bool EndsLine(int c) { return c == -1 || c == '\r' || c == '\n'; }
 
@@ -150,32 +157,20 @@ PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
 }
 
 // Appends the digits that follow; the first non-digit is pushed back.
-void CPgnLexer::ReadDigits() {
-    int c = m_pStream->GetChar();
-    while (IsDigit(c)) {
-        m_strToken.push_back(static_cast<char>(c));
-        c = m_pStream->GetChar();
-    }
-    m_pStream->Unget();
-}
+void CPgnLexer::ReadDigits() { m_pStream->TakeWhile(kDigitBytes.accept, m_strToken); }
 
 // Appends the symbol characters that follow; the first other one is pushed back.
-void CPgnLexer::ReadSymbol() {
-    int c = m_pStream->GetChar();
-    while (c >= 0 && kSymbolTable.inSymbol[c]) {
-        m_strToken.push_back(static_cast<char>(c));
-        c = m_pStream->GetChar();
-    }
-    m_pStream->Unget();
-}
+void CPgnLexer::ReadSymbol() { m_pStream->TakeWhile(kSymbolBytes.accept, m_strToken); }
 
 // After the opening quote. A backslash takes the next character literally; a
 // control character becomes a blank. A line end or the end of the input ends
 // an unterminated string and is pushed back, so the next token sees it.
 void CPgnLexer::ReadString() {
     CPgnStream& stream = *m_pStream;
-    int c = stream.GetChar();
-    while (c != '"') {
+    for (;;) {
+        stream.TakeWhile(kPlainStringBytes.accept, m_strToken);
+        int c = stream.GetChar();
+        if (c == '"') return;
         if (EndsLine(c)) {
             stream.Unget();
             return;
@@ -190,26 +185,19 @@ void CPgnLexer::ReadString() {
             }
         }
         m_strToken.push_back(static_cast<char>(c));
-        c = stream.GetChar();
     }
 }
 
 // After ";": everything up to the line end, which is consumed (of a CR LF pair
 // only the CR).
 void CPgnLexer::ReadLineComment() {
-    int c = m_pStream->GetChar();
-    while (!EndsLine(c)) {
-        m_strToken.push_back(static_cast<char>(c));
-        c = m_pStream->GetChar();
-    }
+    m_pStream->TakeWhile(kLineCommentBytes.accept, m_strToken);
+    m_pStream->GetChar();
 }
 
 // After "{": everything up to "}", which is consumed, or to the end of the
 // input. Braces do not nest; line ends stay in the text.
 void CPgnLexer::ReadBraceComment() {
-    int c = m_pStream->GetChar();
-    while (c != '}' && c != -1) {
-        m_strToken.push_back(static_cast<char>(c));
-        c = m_pStream->GetChar();
-    }
+    m_pStream->TakeWhile(kBraceCommentBytes.accept, m_strToken);
+    m_pStream->GetChar();
 }

@@ -37,6 +37,47 @@ int CPgnStream::GetCharSlow() {
     return c;
 }
 
+void CPgnStream::TakeWhile(const bool (&accept)[256], std::string& out) {
+    for (;;) {
+        if (m_nPushedBack > 0 || m_pNext == m_pEnd) {
+            const int c = CPgnStream::GetChar();
+            if (c < 0 || !accept[c]) {
+                CPgnStream::Unget();
+                return;
+            }
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        const char* begin = m_pNext;
+        const char* end = begin;
+        while (end != m_pEnd && accept[static_cast<unsigned char>(*end)]) ++end;
+        DeliverRun(begin, end);
+        out.append(begin, end);
+        m_pNext = end;
+        if (end != m_pEnd) {
+            CPgnStream::GetChar();  // the refused character
+            CPgnStream::Unget();
+            return;
+        }
+    }
+}
+
+void CPgnStream::DeliverRun(const char* begin, const char* end) {
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+        ++m_nLine;
+    // Only the last characters stay in the ring, each in the slot that
+    // delivering them one by one would have used.
+    if (n > kRingSize) {
+        m_nRingPos = static_cast<int>((static_cast<std::size_t>(m_nRingPos) + n - kRingSize) & (kRingSize - 1));
+        begin = end - kRingSize;
+    }
+    for (; begin != end; ++begin) {
+        m_aRing[m_nRingPos] = static_cast<unsigned char>(*begin);
+        m_nRingPos = (m_nRingPos + 1) & (kRingSize - 1);
+    }
+}
+
 bool CPgnStream::Refill() {
     if (!m_bStarted) {
         m_bStarted = true;

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/byte_source.h"
 
@@ -46,6 +47,12 @@ public:
     // Steps back over the character delivered last; ignored when 16 are
     // already pushed back.
     virtual void Unget();
+    // Delivers the characters that follow while accept[c] holds, appending
+    // them to out, and stops at the first other one (or the end of input),
+    // which is delivered and pushed back. The same as GetChar until a
+    // character is refused and Unget of that one, but whole runs of the
+    // buffer at a time.
+    virtual void TakeWhile(const bool (&accept)[256], std::string& out);
     virtual ~CPgnStream();
 
     // When set, the destructor deletes the source.
@@ -68,6 +75,8 @@ protected:
 
 private:
     int GetCharSlow();
+    // Records the characters [begin, end) of the buffer as delivered.
+    void DeliverRun(const char* begin, const char* end);
     // True when bytes are waiting in the buffer, reading more if it is empty.
     bool Refill();
     void ReadStart();

@@ -243,3 +243,56 @@ TEST(PgnStream, AutoDeleteDeletesTheSource) {
     }
     // Nothing to look at: the sanitizer build reports a leak or a double delete.
 }
+
+namespace {
+
+// What TakeWhile must equal: characters one at a time, the refused one
+// pushed back.
+void TakeOneByOne(CPgnStream& stream, const bool (&accept)[256], std::string& out) {
+    for (;;) {
+        const int c = stream.GetChar();
+        if (c < 0 || !accept[c]) {
+            stream.Unget();
+            return;
+        }
+        out.push_back(static_cast<char>(c));
+    }
+}
+
+// Runs of letters and line feeds (the accepted class) between single other
+// bytes, some runs longer than the ring and than the stream's buffer.
+std::string Runs() {
+    std::string bytes;
+    for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 300u, 70000u, 5u, 140000u, 2u}) {
+        for (std::size_t i = 0; i < length; ++i) bytes += (i % 7 == 3) ? '\n' : static_cast<char>('a' + i % 26);
+        bytes += (length % 2) ? '}' : ' ';
+    }
+    return bytes;
+}
+
+TEST(PgnStream, TakeWhileLeavesTheStateOfTakingOneByOne) {
+    bool accept[256] = {};
+    for (int c = 'a'; c <= 'z'; ++c) accept[c] = true;
+    accept['\n'] = true;
+    for (std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{1}, std::size_t{4099}}) {
+        MemoryStream fast(Runs(), chunk), slow(Runs(), chunk);
+        for (int run = 0; run < 12; ++run) {
+            std::string a, b;
+            fast.stream.TakeWhile(accept, a);
+            TakeOneByOne(slow.stream, accept, b);
+            ASSERT_EQ(a, b) << "run " << run << " chunk " << chunk;
+            ASSERT_EQ(fast.stream.GetLine(), slow.stream.GetLine());
+            // The ring holds the same characters: step back over all of it.
+            for (int k = 0; k < 16; ++k) {
+                fast.stream.Unget();
+                slow.stream.Unget();
+                ASSERT_EQ(fast.stream.GetLine(), slow.stream.GetLine());
+            }
+            for (int k = 0; k < 17; ++k) ASSERT_EQ(fast.stream.GetChar(), slow.stream.GetChar()) << "run " << run;
+            ASSERT_EQ(fast.stream.IsEof(), slow.stream.IsEof());
+        }
+        EXPECT_EQ(ReadToEnd(fast.stream), ReadToEnd(slow.stream));
+    }
+}
+
+}  // namespace
