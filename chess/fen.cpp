@@ -1,4 +1,5 @@
 // FEN text: writing a position and reading one.
+#include <array>
 #include <cstring>
 
 #include "chess/fen_text.h"
@@ -50,22 +51,50 @@ int PieceCodeOfLetter(char c) {
 
 }  // namespace
 
-char* WriteFenRank(const int32_t* squares, char* p) {
-    // Without branches on the squares: each square writes its letter and the
-    // digit of the run of empty squares before it, and moves the end past
-    // what applies.
-    int run = 0;
-    for (int file = 0; file < 8; ++file) {
-        const int code = squares[file];
-        const int occupied = code != EMPTY;
-        *p = static_cast<char>('0' + run);
-        p += occupied & (run != 0);
-        *p = kFenLetters[code + 6];
-        p += occupied;
-        run = (run + 1) * (1 - occupied);
+namespace {
+
+// For each pattern of occupied squares on a rank (bit f for file f), where
+// each character of the rank's text comes from: 0-7 the letter of the piece
+// on that file, 8-15 the digits 1-8 for runs of empty squares.
+struct RankPattern {
+    uint8_t from[8];
+    uint8_t length;
+};
+
+constexpr auto kRankPatterns = [] {
+    std::array<RankPattern, 256> patterns{};
+    for (int mask = 0; mask < 256; ++mask) {
+        RankPattern& pattern = patterns[mask];
+        int run = 0, n = 0;
+        for (int file = 0; file < 8; ++file) {
+            if ((mask >> file & 1) == 0) {
+                ++run;
+                continue;
+            }
+            if (run > 0) pattern.from[n++] = static_cast<uint8_t>(7 + run);
+            run = 0;
+            pattern.from[n++] = static_cast<uint8_t>(file);
+        }
+        if (run > 0) pattern.from[n++] = static_cast<uint8_t>(7 + run);
+        pattern.length = static_cast<uint8_t>(n);
     }
-    *p = static_cast<char>('0' + run);
-    return p + (run != 0);
+    return patterns;
+}();
+
+}  // namespace
+
+char* WriteFenRank(const int32_t* squares, char* p) {
+    // No branch on the squares: the letters and the digits are laid out, and
+    // the pattern of the rank picks the characters of its text from them.
+    char source[16] = {0, 0, 0, 0, 0, 0, 0, 0, '1', '2', '3', '4', '5', '6', '7', '8'};
+    unsigned mask = 0;
+    for (int file = 0; file < 8; ++file) {
+        source[file] = kFenLetters[squares[file] + 6];
+        mask |= static_cast<unsigned>(squares[file] != EMPTY) << file;
+    }
+    const RankPattern& pattern = kRankPatterns[mask];
+    for (int i = 0; i < 8; ++i) p[i] = source[pattern.from[i]];
+    return p + pattern.length;
 }
 
 char* WriteFenState(const CPosition& position, char* p) {

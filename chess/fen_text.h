@@ -9,10 +9,11 @@
 class CPosition;
 
 // The longest text: 64 letters and 7 slashes, " w KQkq e3", two counters;
-// the rank writer may also store one byte past the end of what it writes.
-inline constexpr std::size_t kMaxFenLength = 71 + 10 + 2 * 12 + 1;
+// room for the rank writer's stores past the end of the last rank.
+inline constexpr std::size_t kMaxFenLength = 71 + 10 + 2 * 12 + 8;
 
-// One rank of the placement field: eight squares, the a-file first.
+// One rank of the placement field: eight squares, the a-file first. Always
+// stores eight bytes at p, of which the text is the first one to eight.
 char* WriteFenRank(const int32_t* squares, char* p);
 // The side, castling and en-passant fields, each after a blank.
 char* WriteFenState(const CPosition& position, char* p);

@@ -19,7 +19,7 @@ public:
 
     // The room WriteFen needs at p: the longest text and some bytes that the
     // writer stores beyond the end of what it writes.
-    static constexpr std::size_t kRoomNeeded = 128;
+    static constexpr std::size_t kRoomNeeded = 160;
 
     // All six FEN fields, written at p; returns the end.
     char* WriteFen(const CPosition& position, char* p);
@@ -34,7 +34,7 @@ private:
 
     int32_t m_board[64];     // the squares the rank texts were written from
     // Per rank: the text, with a slash after ranks 2-8, and room for the
-    // rank writer's store past its end.
+    // rank writer's stores past its end.
     alignas(16) char m_rankText[8][16];
     uint8_t m_rankLength[8];
 };
