@@ -17,8 +17,18 @@ constexpr bool IsFenSpace(char c) {
 
 constexpr int kMaxFullMoveNumber = 2147483647;
 
-// Writes the decimal digits of a counter at p; returns the end.
+// Writes the decimal digits of a counter at p; returns the end. Counters are
+// nearly always below 100.
 char* WriteNumber(char* p, int32_t value) {
+    if (value >= 0 && value < 10) {
+        *p = static_cast<char>('0' + value);
+        return p + 1;
+    }
+    if (value >= 10 && value < 100) {
+        p[0] = static_cast<char>('0' + value / 10);
+        p[1] = static_cast<char>('0' + value % 10);
+        return p + 2;
+    }
     char digits[16];
     int n = 0;
     uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
