@@ -16,6 +16,7 @@
 // later at the depth above finds the root frame below it, never a dead one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -28,8 +29,8 @@ class CMoveList;
 
 class CMoveFrame {
 public:
-    CMoveFrame(CMoveList& list, int depth);
-    ~CMoveFrame();
+    inline CMoveFrame(CMoveList& list, int depth);
+    inline ~CMoveFrame();
     CMoveFrame(const CMoveFrame&) = delete;
     CMoveFrame& operator=(const CMoveFrame&) = delete;
 
@@ -41,6 +42,7 @@ public:
 
 private:
     friend class CMoveList;
+    static constexpr int kMaxFrames = 4;  // as many as a list has slots
     CMoveFrame() = default;  // the list's root frame
     std::size_t Start() const { return m_pBelow ? m_pBelow->m_nEnd : 0; }
 
@@ -54,8 +56,8 @@ class CMoveList {
 public:
     static constexpr int kInlineCapacity = 256;
 
-    CMoveList(int capacity, int frameSlots);
-    ~CMoveList();
+    inline CMoveList(int capacity, int frameSlots);
+    ~CMoveList() = default;
     CMoveList(const CMoveList&) = delete;
     CMoveList& operator=(const CMoveList&) = delete;
 
@@ -63,7 +65,7 @@ public:
 
 private:
     friend class CMoveFrame;
-    static constexpr int kMaxFrames = 4;
+    static constexpr int kMaxFrames = CMoveFrame::kMaxFrames;
 
     void Grow();
 
@@ -85,3 +87,32 @@ inline void CMoveFrame::Add(Move move) {
 
 inline Move& CMoveFrame::GetAt(int index) { return m_pList->m_pData[Start() + index]; }
 inline const Move& CMoveFrame::GetAt(int index) const { return m_pList->m_pData[Start() + index]; }
+
+// Construction is inline: a list and a frame are made for every query.
+inline CMoveList::CMoveList(int capacity, int frameSlots)
+    : m_pData(reinterpret_cast<Move*>(m_aInline)), m_nCapacity(kInlineCapacity),
+      m_nFrameSlots(std::clamp(frameSlots, 1, kMaxFrames)) {
+    m_rootFrame.m_pList = this;
+    if (capacity > kInlineCapacity) {
+        m_pHeap = std::make_unique<Move[]>(static_cast<std::size_t>(capacity));
+        m_pData = m_pHeap.get();
+        m_nCapacity = static_cast<std::size_t>(capacity);
+    }
+}
+
+inline CMoveFrame::CMoveFrame(CMoveList& list, int depth) : m_pList(&list) {
+    // A depth outside the list's slots is a programming error; treat it as the
+    // top slot rather than write outside the frame table.
+    if (depth >= list.m_nFrameSlots) depth = list.m_nFrameSlots - 1;
+    if (depth >= kMaxFrames) depth = kMaxFrames - 1;
+    if (depth < 0) depth = 0;
+    m_pBelow = depth > 0 ? list.m_apFrames[depth - 1] : nullptr;
+    if (m_pBelow == nullptr) m_pBelow = &list.m_rootFrame;
+    m_nEnd = m_pBelow->m_nEnd;
+    m_nDepth = depth;
+    list.m_apFrames[depth] = this;
+}
+
+inline CMoveFrame::~CMoveFrame() {
+    if (m_nDepth >= 0 && m_pList->m_apFrames[m_nDepth] == this) m_pList->m_apFrames[m_nDepth] = nullptr;
+}
