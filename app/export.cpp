@@ -1,6 +1,8 @@
 #include "app/export.h"
 
 #include <charconv>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "chess/fen_writer.h"
@@ -18,35 +20,43 @@ struct LineFrame {
     CGameNode::CChildPosition nextVariation;  // null when none is left to walk
 };
 
-void AppendNumber(std::string& line, int value) {
-    char digits[16];
-    line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
+// Writes the decimal digits of a counter at p; returns the end.
+char* WriteNumber(char* p, int value) { return std::to_chars(p, p + 12, value).ptr; }
 
+// The EPD line: the position part of the FEN text, the counters, and the
+// moves from the node in SAN. The fixed part is written in one piece, each
+// move into a small buffer.
 void AppendEpdLine(std::string& line, int depth, const CPosition& position, CGameNode* node, CMoveFrame& moves,
                    CFenWriter& fen) {
-    fen.AppendFenPosition(position, line);
-    line += " fmvn ";
-    AppendNumber(line, position.GetFullMoveNumber());
-    line += "; hmvc ";
-    AppendNumber(line, position.GetHalfMoveClock());
-    line += ';';
+    char head[CFenWriter::kRoomNeeded + 64];
+    char* p = fen.WriteFenPosition(position, head);
+    auto put = [&p](std::string_view text) {
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
+    };
+    put(" fmvn ");
+    p = WriteNumber(p, position.GetFullMoveNumber());
+    put("; hmvc ");
+    p = WriteNumber(p, position.GetHalfMoveClock());
+    *p++ = ';';
 
     moves.Clear();
     node->CollectChildMoves(moves);
     const int count = moves.GetCount();
     int i = 0;
     if (depth == 0 && count > 0) {
-        line += " pm ";
-        position.AppendSan(line, moves.GetAt(0));
-        line += ';';
+        put(" pm ");
+        p = position.WriteSan(moves.GetAt(0), p);
+        *p++ = ';';
         i = 1;
     }
+    line.append(head, p);
     if (i < count) {
         line += " vm";
         for (; i < count; ++i) {
-            line += ' ';
-            position.AppendSan(line, moves.GetAt(i));
+            char san[CPosition::kMaxSanLength + 1];
+            san[0] = ' ';
+            line.append(san, position.WriteSan(moves.GetAt(i), san + 1));
         }
         line += ';';
     }

@@ -28,9 +28,10 @@ public:
     // The first four FEN fields, appended to out.
     void AppendFenPosition(const CPosition& position, std::string& out);
 
-private:
-    // Writes the placement and the side, castling and en-passant fields at p.
+    // The first four FEN fields, written at p; returns the end.
     char* WriteFenPosition(const CPosition& position, char* p);
+
+private:
 
     int32_t m_board[64];     // the squares the rank texts were written from
     // Per rank: the text, with a slash after ranks 2-8, and room for the

@@ -63,6 +63,10 @@ public:
     bool SanMatchesMove(char piece, int from, int to, char promotion, Move candidate) const;
     std::string MoveToSan(Move move) const;
     void AppendSan(std::string& out, Move move) const;
+    // The longest SAN text ("Qh4xe1=Q+", "(invalid)") and its writer at p,
+    // which returns the end.
+    static constexpr std::size_t kMaxSanLength = 16;
+    char* WriteSan(Move move, char* p) const;
 
     // The plain record; every field is public.
     int32_t board[64];

@@ -37,38 +37,39 @@ std::string CPosition::MoveToSan(Move move) const {
 }
 
 void CPosition::AppendSan(std::string& out, Move move) const {
-    if (move.IsNull()) {
-        out += "(null)";
-        return;
-    }
+    char text[kMaxSanLength];
+    out.append(text, WriteSan(move, text));
+}
+
+char* CPosition::WriteSan(Move move, char* p) const {
+    auto put = [&p](const char* text) {
+        while (*text != '\0') *p++ = *text++;
+        return p;
+    };
+    if (move.IsNull()) return put("(null)");
     const int from = move.From();
     const int to = move.To();
-    if (move.Piece() == KING && (to - from == 2 || from - to == 2)) {
-        out += to > from ? "O-O" : "O-O-O";
-        return;
-    }
+    if (move.Piece() == KING && (to - from == 2 || from - to == 2)) return put(to > from ? "O-O" : "O-O-O");
     const int code = board[from];
-    if (code == EMPTY) {
-        out += "(invalid)";
-        return;
-    }
+    if (code == EMPTY) return put("(invalid)");
     const int type = PieceTypeOf(code);
-    if (type != PAWN) out += kSanLetters[type];
+    if (type != PAWN) *p++ = kSanLetters[type];
 
     int hint = OriginHint(from, to);
     const bool capture = board[to] != EMPTY || move.IsEnPassant();
     if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
 
-    AppendSquareText(out, hint);
-    if (capture) out += 'x';
-    AppendSquareText(out, to);
+    p = WriteSquareText(p, hint);
+    if (capture) *p++ = 'x';
+    p = WriteSquareText(p, to);
     if (move.IsPromotion()) {
-        out += '=';
-        out += kSanLetters[move.Promotion()];
+        *p++ = '=';
+        *p++ = kSanLetters[move.Promotion()];
     }
 
     CPosition after(*this);
     after.MakeMove(move);
     // Mate is check with no legal reply: the first legal reply settles it.
-    if (after.IsInCheck()) out += after.HasLegalMove() ? '+' : '#';
+    if (after.IsInCheck()) *p++ = after.HasLegalMove() ? '+' : '#';
+    return p;
 }
