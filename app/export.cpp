@@ -18,6 +18,10 @@ struct LineFrame {
     CGameNode* node;
     CPosition position;
     CGameNode::CChildPosition nextVariation;  // null when none is left to walk
+    // The side not to move is not in check: the position was reached by a
+    // move of the tree, which holds legal moves only (or the start position
+    // was tested for it). A null move gives no such assurance.
+    bool otherSideSafe;
 };
 
 // Writes the decimal digits of a counter at p; returns the end.
@@ -26,8 +30,9 @@ char* WriteNumber(char* p, int value) { return std::to_chars(p, p + 12, value).p
 // The EPD line: the position part of the FEN text, the counters, and the
 // moves from the node in SAN. The fixed part is written in one piece, each
 // move into a small buffer.
-void AppendEpdLine(std::string& line, int depth, const CPosition& position, CGameNode* node, CMoveFrame& moves,
-                   CFenWriter& fen) {
+void AppendEpdLine(std::string& line, const LineFrame& frame, CMoveFrame& moves, CFenWriter& fen) {
+    const CPosition& position = frame.position;
+    const bool safe = frame.otherSideSafe;
     char head[CFenWriter::kRoomNeeded + 64];
     char* p = fen.WriteFenPosition(position, head);
     auto put = [&p](std::string_view text) {
@@ -41,12 +46,12 @@ void AppendEpdLine(std::string& line, int depth, const CPosition& position, CGam
     *p++ = ';';
 
     moves.Clear();
-    node->CollectChildMoves(moves);
+    frame.node->CollectChildMoves(moves);
     const int count = moves.GetCount();
     int i = 0;
-    if (depth == 0 && count > 0) {
+    if (frame.depth == 0 && count > 0) {
         put(" pm ");
-        p = position.WriteSan(moves.GetAt(0), p);
+        p = position.WriteSan(moves.GetAt(0), p, safe);
         *p++ = ';';
         i = 1;
     }
@@ -56,7 +61,7 @@ void AppendEpdLine(std::string& line, int depth, const CPosition& position, CGam
         for (; i < count; ++i) {
             char san[CPosition::kMaxSanLength + 1];
             san[0] = ' ';
-            line.append(san, position.WriteSan(moves.GetAt(i), san + 1));
+            line.append(san, position.WriteSan(moves.GetAt(i), san + 1, safe));
         }
         line += ';';
     }
@@ -68,7 +73,9 @@ public:
         : m_pOptions(options), m_console(console), m_list(256, 2), m_moves(m_list, 0) {}
 
     void Run(int depth, const CPosition& position, CGameNode* node) {
-        m_frames.push_back(LineFrame{depth, node, position, nullptr});
+        const bool startSafe = !position.IsSquareAttacked(!position.IsWhiteToMove(),
+                                                          position.kingSquare[position.IsWhiteToMove() ? 0 : 1]);
+        m_frames.push_back(LineFrame{depth, node, position, nullptr, startSafe});
         Enter(m_frames.back());
         while (!m_frames.empty() && m_console.IsOk()) {
             LineFrame& frame = m_frames.back();
@@ -76,7 +83,7 @@ public:
                 CGameNode* variation = frame.node->GetNextChild(frame.nextVariation);
                 if (variation->GetMove().IsNull() && variation->GetFirstChild() != nullptr)
                     variation = variation->GetFirstChild();
-                LineFrame inner{frame.depth + 1, variation, frame.position, nullptr};
+                LineFrame inner{frame.depth + 1, variation, frame.position, nullptr, !variation->GetMove().IsNull()};
                 inner.position.MakeMove(variation->GetMove());
                 m_frames.push_back(inner);
                 Enter(m_frames.back());
@@ -89,6 +96,7 @@ public:
             }
             frame.node = main;
             frame.position.MakeMove(main->GetMove());
+            frame.otherSideSafe = !main->GetMove().IsNull();
             Enter(frame);
         }
     }
@@ -102,7 +110,7 @@ private:
         if (sideShown && (frame.node->GetChildCount() > 0 || m_pOptions->includeLeaves)) {
             if (m_pOptions->epdOutput) {
                 m_line.clear();
-                AppendEpdLine(m_line, frame.depth, position, frame.node, m_moves, m_fen);
+                AppendEpdLine(m_line, frame, m_moves, m_fen);
                 m_console.WriteLine(m_line);
             } else {
                 static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);

@@ -117,3 +117,80 @@ void CPosition::GenerateLegalPieceMoves(int pieceCode, CMoveFrame& frame) const 
     GeneratePieceMoves(pieceCode, pseudo);
     FilterLegal(pseudo, frame);
 }
+
+// Without the copy: with the other side's king unattacked before the move,
+// an attack on it afterwards has to come from what the move changed. Either
+// the piece that lands on `to` attacks the king itself, or a line from the
+// king opens through an emptied square (the origin, or the square of a pawn
+// taken en passant) onto one of the mover's sliders. Moves that change more
+// than that (castling, which also moves a rook, or taking a king) are made on
+// a copy.
+bool CPosition::GivesCheck(Move move) const {
+    const int from = move.From();
+    const int to = move.To();
+    const int code = board[from];
+    const bool mover = whiteToMove;
+    const int sign = mover ? 1 : -1;
+    const bool kingMove = code == KING || code == -KING;
+    if (move.IsNull() || code == EMPTY || (code > 0) != mover || from == to ||
+        PieceTypeOf(board[to]) == KING || (kingMove && (to - from == 2 || from - to == 2)))
+        return GivesCheckOnCopy(move);
+    const int king = kingSquare[mover ? 0 : 1];
+
+    // The board after the move, as MakeMove leaves it.
+    const bool pawn = code == PAWN || code == -PAWN;
+    const int placed = pawn && move.IsPromotion() ? sign * move.Promotion() : code;
+    const int taken = pawn && !move.IsPromotion() && to == epSquare ? to - 8 * sign : -1;
+    uint64_t occupied = Occupancy(board) & ~(uint64_t{1} << from);
+    if (taken >= 0) occupied &= ~(uint64_t{1} << taken);
+    occupied |= uint64_t{1} << to;
+    auto codeAfter = [&](int square) {
+        if (square == to) return placed;
+        if (square == from || square == taken) return static_cast<int>(EMPTY);
+        return static_cast<int>(board[square]);
+    };
+    // The nearest piece from the king along direction d attacks it when it
+    // is a slider of the mover's that moves along d.
+    auto sliderAlong = [&](int d) {
+        const uint64_t line = occupied & kRayMask[d][king];
+        if (line == 0) return false;
+        const int piece = codeAfter(NearestAlong(d, line));
+        return piece != EMPTY && (piece > 0) == mover && (kPieceAttackBits[piece + 6] & SlidersAlong(d)) != 0;
+    };
+
+    // The piece on `to`.
+    const uint32_t toward = g_attackTable[static_cast<std::size_t>(to << 6 | king)];
+    switch (PieceTypeOf(placed)) {
+        case PAWN: {
+            const int r = RankOf(king), f = FileOf(king);
+            if (mover ? (r > 0 && ((f < 7 && to == king - 7) || (f > 0 && to == king - 9)))
+                      : (r < 7 && ((f > 0 && to == king + 7) || (f < 7 && to == king + 9))))
+                return true;
+            break;
+        }
+        case KNIGHT:
+            if ((toward & kAttackKnight) != 0) return true;
+            break;
+        case KING:
+            if ((toward & kAttackKing) != 0) return true;
+            break;
+        default: {
+            const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | to)];
+            if ((line & kAttackQueen) != 0 && sliderAlong(static_cast<int>(line & 7))) return true;
+            break;
+        }
+    }
+    // Lines opened through the emptied squares.
+    for (int emptied : {from, taken}) {
+        if (emptied < 0) continue;
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | emptied)];
+        if ((line & kAttackQueen) != 0 && sliderAlong(static_cast<int>(line & 7))) return true;
+    }
+    return false;
+}
+
+bool CPosition::GivesCheckOnCopy(Move move) const {
+    CPosition after(*this);
+    after.MakeMove(move);
+    return after.IsInCheck();
+}

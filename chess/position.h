@@ -54,6 +54,13 @@ public:
     // The moves of GeneratePieceMoves that end on `to` (possibly in another
     // order), found by looking back from the square.
     void GeneratePieceMovesTo(int pieceCode, int to, CMoveFrame& frame) const;
+    // Whether the move, made on a copy, leaves the other side in check. Only
+    // for a position in which the other side is not in check already (every
+    // position reached by a legal move); where that does not hold, ask the
+    // copy.
+    bool GivesCheck(Move move) const;
+    // The same by making the move on a copy; for any position.
+    bool GivesCheckOnCopy(Move move) const;
     // The side to move is in check.
     bool IsInCheck() const { return IsSquareAttacked(whiteToMove, kingSquare[whiteToMove ? 1 : 0]); }
 
@@ -65,8 +72,10 @@ public:
     void AppendSan(std::string& out, Move move) const;
     // The longest SAN text ("Qh4xe1=Q+", "(invalid)") and its writer at p,
     // which returns the end.
+    // otherSideSafe: the side not to move is known not to be in check, so
+    // that check is found without a copy (GivesCheck).
     static constexpr std::size_t kMaxSanLength = 16;
-    char* WriteSan(Move move, char* p) const;
+    char* WriteSan(Move move, char* p, bool otherSideSafe) const;
 
     // The plain record; every field is public.
     int32_t board[64];

@@ -38,10 +38,11 @@ std::string CPosition::MoveToSan(Move move) const {
 
 void CPosition::AppendSan(std::string& out, Move move) const {
     char text[kMaxSanLength];
-    out.append(text, WriteSan(move, text));
+    const bool otherSideSafe = !IsSquareAttacked(!whiteToMove, kingSquare[whiteToMove ? 0 : 1]);
+    out.append(text, WriteSan(move, text, otherSideSafe));
 }
 
-char* CPosition::WriteSan(Move move, char* p) const {
+char* CPosition::WriteSan(Move move, char* p, bool otherSideSafe) const {
     auto put = [&p](const char* text) {
         while (*text != '\0') *p++ = *text++;
         return p;
@@ -67,9 +68,11 @@ char* CPosition::WriteSan(Move move, char* p) const {
         *p++ = kSanLetters[move.Promotion()];
     }
 
-    CPosition after(*this);
-    after.MakeMove(move);
     // Mate is check with no legal reply: the first legal reply settles it.
-    if (after.IsInCheck()) *p++ = after.HasLegalMove() ? '+' : '#';
+    if (otherSideSafe ? GivesCheck(move) : GivesCheckOnCopy(move)) {
+        CPosition after(*this);
+        after.MakeMove(move);
+        *p++ = after.HasLegalMove() ? '+' : '#';
+    }
     return p;
 }

@@ -133,3 +133,35 @@ TEST(LegalMovesTest, AreThePseudoLegalMovesThatLeaveTheKingSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Check found from what a move changes is check found on a copy, for every
+// move (legal or not) of every position whose other side is not in check.
+void ExpectGivesCheckAsTheCopy(const CPosition& position) {
+    if (position.IsSquareAttacked(!position.IsWhiteToMove(), position.kingSquare[position.IsWhiteToMove() ? 0 : 1]))
+        return;
+    CMoveList list(256, 2);
+    CMoveFrame frame(list, 0);
+    position.GenerateMoves(frame);
+    for (int i = 0; i < frame.GetCount(); ++i) {
+        const Move move = frame.GetAt(i);
+        ASSERT_EQ(position.GivesCheck(move), position.GivesCheckOnCopy(move))
+            << Coord(move) << " in " << position.GetFen();
+    }
+}
+
+TEST(GivesCheckTest, SameAsTheCopyOverTheTrees) {
+    const int depth = MOVETRACE_SANITIZED ? 3 : 4;
+    std::vector<std::string> fens(std::begin(kStandardFens), std::end(kStandardFens));
+    // Discovered checks through an en-passant capture, along a rank and a
+    // diagonal; promotions that check along a line the pawn opened.
+    fens.push_back("8/8/8/K2pP2q/8/8/8/7k w - d6 0 1");
+    fens.push_back("7k/8/8/3pP3/8/8/B7/K7 w - d6 0 1");
+    fens.push_back("1n1k4/P1P5/8/8/8/8/8/R3K3 w Q - 0 1");
+    fens.push_back("4k3/8/8/8/8/8/3p1p2/R3K2R b KQ - 0 1");
+    for (const std::string& fen : fens)
+        ForEachNode(PositionFromFen(fen), depth, [](const CPosition& position) { ExpectGivesCheckAsTheCopy(position); });
+}
+
+}  // namespace
