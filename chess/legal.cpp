@@ -51,7 +51,7 @@ bool CPosition::ShieldsKing(int square) const {
     return (code > 0) != mover && (kPieceAttackBits[code + 6] & SlidersAlong(d)) != 0;
 }
 
-bool CPosition::IsLegal(Move move, const KingSafety* safety) const {
+bool CPosition::IsLegal(Move move, const KingSafety* safety, int inCheck) const {
     const bool mover = whiteToMove;
     const int from = move.From();
     const int to = move.To();
@@ -70,7 +70,7 @@ bool CPosition::IsLegal(Move move, const KingSafety* safety) const {
             // from no slider opens no line to it, and the destination holds
             // one of the mover's own pieces: the king stays safe.
             const bool shields = safety ? ((safety->pinned >> from) & 1) != 0 : ShieldsKing(from);
-            if (!shields && !(safety ? safety->inCheck : IsInCheck())) return true;
+            if (!shields && !(safety ? safety->inCheck : inCheck >= 0 ? inCheck != 0 : IsInCheck())) return true;
         }
     }
     CPosition copy(*this);
@@ -141,21 +141,18 @@ bool CPosition::GivesCheck(Move move) const {
     const bool pawn = code == PAWN || code == -PAWN;
     const int placed = pawn && move.IsPromotion() ? sign * move.Promotion() : code;
     const int taken = pawn && !move.IsPromotion() && to == epSquare ? to - 8 * sign : -1;
-    uint64_t occupied = Occupancy(board) & ~(uint64_t{1} << from);
-    if (taken >= 0) occupied &= ~(uint64_t{1} << taken);
-    occupied |= uint64_t{1} << to;
-    auto codeAfter = [&](int square) {
-        if (square == to) return placed;
-        if (square == from || square == taken) return static_cast<int>(EMPTY);
-        return static_cast<int>(board[square]);
-    };
     // The nearest piece from the king along direction d attacks it when it
     // is a slider of the mover's that moves along d.
     auto sliderAlong = [&](int d) {
-        const uint64_t line = occupied & kRayMask[d][king];
-        if (line == 0) return false;
-        const int piece = codeAfter(NearestAlong(d, line));
-        return piece != EMPTY && (piece > 0) == mover && (kPieceAttackBits[piece + 6] & SlidersAlong(d)) != 0;
+        const int step = kDirectionOffset[d];
+        int square = king;
+        for (int n = kSquaresToEdge[d][king]; n > 0; --n) {
+            square += step;
+            const int piece = square == to ? placed : (square == from || square == taken) ? EMPTY : board[square];
+            if (piece == EMPTY) continue;
+            return (piece > 0) == mover && (kPieceAttackBits[piece + 6] & SlidersAlong(d)) != 0;
+        }
+        return false;
     };
 
     // The piece on `to`.

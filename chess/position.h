@@ -66,6 +66,9 @@ public:
 
     // --- SAN (san_read.cpp, san_write.cpp) ---
     bool SanToMove(const std::string& text, Move& move) const;
+    // The same, for a caller that knows whether the side to move is in check
+    // (inCheck 1 or 0), which spares the attack test; -1 when not known.
+    bool SanToMove(const std::string& text, Move& move, int inCheck) const;
     bool ParseSan(const std::string& text, char& piece, int& from, int& to, char& promotion) const;
     bool SanMatchesMove(char piece, int from, int to, char promotion, Move candidate) const;
     std::string MoveToSan(Move move) const;
@@ -105,7 +108,9 @@ private:
     bool ShieldsKing(int square) const;
     // Whether a pseudo-legal move leaves the mover's king unattacked; without
     // the shared record, what the move needs of it is worked out for it alone.
-    bool IsLegal(Move move, const KingSafety* safety) const;
+    // inCheck (1, 0, or -1 for not known) stands in for the attack test on
+    // the mover's king when there is no shared record.
+    bool IsLegal(Move move, const KingSafety* safety, int inCheck = -1) const;
     // Whether the side to move has any legal move at all.
     bool HasLegalMove() const;
     // The origin hint that SAN needs for the move from -> to (a square

@@ -157,7 +157,9 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
     return type != EMPTY && PieceTypeOf(code) == type;
 }
 
-bool CPosition::SanToMove(const std::string& text, Move& move) const {
+bool CPosition::SanToMove(const std::string& text, Move& move) const { return SanToMove(text, move, -1); }
+
+bool CPosition::SanToMove(const std::string& text, Move& move, int inCheck) const {
     char piece, promotion;
     int from, to;
     if (!ParseSan(text, piece, from, to, promotion)) return false;
@@ -185,7 +187,7 @@ bool CPosition::SanToMove(const std::string& text, Move& move) const {
         for (int i = 0; i < frame.GetCount(); ++i) {
             const Move candidate = frame.GetAt(i);
             if (!SanMatchesMove(piece, from, to, promotion, candidate)) continue;
-            if (IsLegal(candidate, nullptr)) {
+            if (IsLegal(candidate, nullptr, inCheck)) {
                 ++matches;
                 move = candidate;
             }

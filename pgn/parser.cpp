@@ -38,7 +38,20 @@ struct LineState {
     CPosition previous;  // before the last move of this line
     bool whiteToMove;    // selects the move-number form of the warning
     CGameNode* node;     // where the next move hangs
+    // What is known of check in the two positions, to spare attack tests:
+    // whether the side to move is in check (1, 0, or -1 for not known), and
+    // whether the side not to move is known not to be (after a legal move it
+    // is never in check).
+    int currentInCheck;
+    bool currentOtherSafe;
+    int previousInCheck;
+    bool previousOtherSafe;
 };
+
+bool OtherSideSafe(const CPosition& position) {
+    const bool white = position.IsWhiteToMove();
+    return !position.IsSquareAttacked(!white, position.kingSquare[white ? 0 : 1]);
+}
 
 }  // namespace
 
@@ -109,7 +122,7 @@ void CPgnParser::SkipRestOfGame() {
 // what returning from a nested read would: the level below then expects ")".
 bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string& message) {
     std::vector<LineState> lines;
-    lines.push_back(LineState{start, CPosition(), start.IsWhiteToMove(), node});
+    lines.push_back(LineState{start, CPosition(), start.IsWhiteToMove(), node, -1, OtherSideSafe(start), -1, false});
 
     // Closes the innermost line. Returns 1 when the outermost line is over, 0
     // to go on reading, -1 on a missing ")".
@@ -154,12 +167,13 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                 CGameNode* container = new CGameNode(Move(0), 0, std::string());
                 line.node->GetVariationAnchor()->AddChild(container);
                 const CPosition from = line.previous;
-                lines.push_back(LineState{from, CPosition(), from.IsWhiteToMove(), container});
+                lines.push_back(LineState{from, CPosition(), from.IsWhiteToMove(), container, line.previousInCheck,
+                                          line.previousOtherSafe, -1, false});
                 break;
             }
             default: {
                 Move move;
-                if (!line.current.SanToMove(GetText(), move)) {
+                if (!line.current.SanToMove(GetText(), move, line.currentInCheck)) {
                     char head[96];
                     std::snprintf(head, sizeof head, "Warning: Line %d: Invalid move: %d.%s \"", GetLine(),
                                   line.current.GetFullMoveNumber(), line.whiteToMove ? "" : "..");
@@ -176,8 +190,13 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                     child = new CGameNode(move, 0, std::string());
                     line.node->AddChild(child);
                 }
+                const int givesCheck = line.currentOtherSafe ? (line.current.GivesCheck(move) ? 1 : 0) : -1;
                 line.previous = line.current;
+                line.previousInCheck = line.currentInCheck;
+                line.previousOtherSafe = line.currentOtherSafe;
                 line.current.MakeMove(move);
+                line.currentInCheck = givesCheck;
+                line.currentOtherSafe = true;
                 line.whiteToMove = !line.whiteToMove;
                 line.node = child;
                 break;

@@ -125,11 +125,15 @@ TEST(SanReferenceTest, ReaderAndWriterGiveThePlainAnswers) {
             for (Move move : LegalMoves(position)) {
                 ASSERT_EQ(position.MoveToSan(move), PlainMoveToSan(position, move)) << position.GetFen();
                 for (const std::string& text : TextsFor(position, move)) {
-                    Move fast, plain;
+                    Move fast, plain, told;
                     const bool read = position.SanToMove(text, fast);
                     ASSERT_EQ(read, PlainSanToMove(position, text, plain)) << text << " in " << position.GetFen();
+                    // Told whether the side to move is in check, the reader
+                    // gives the same answer.
+                    ASSERT_EQ(position.SanToMove(text, told, position.IsInCheck() ? 1 : 0), read) << text;
                     if (read) {
                         ASSERT_EQ(fast, plain) << text << " in " << position.GetFen();
+                        ASSERT_EQ(told, fast) << text << " in " << position.GetFen();
                     }
                 }
             }
