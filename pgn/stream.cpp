@@ -51,21 +51,19 @@ void CPgnStream::TakeWhile(const bool (&accept)[256], std::string& out) {
         const char* begin = m_pNext;
         const char* end = begin;
         while (end != m_pEnd && accept[static_cast<unsigned char>(*end)]) ++end;
-        DeliverRun(begin, end);
+        DeliverRun(begin, end, accept['\n']);
         out.append(begin, end);
         m_pNext = end;
-        if (end != m_pEnd) {
-            CPgnStream::GetChar();  // the refused character
-            CPgnStream::Unget();
-            return;
-        }
+        if (end != m_pEnd) return;  // at the refused character
     }
 }
 
-void CPgnStream::DeliverRun(const char* begin, const char* end) {
+void CPgnStream::DeliverRun(const char* begin, const char* end, bool mayHoldLineFeeds) {
     const std::size_t n = static_cast<std::size_t>(end - begin);
-    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-        ++m_nLine;
+    if (mayHoldLineFeeds) {
+        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+            ++m_nLine;
+    }
     // Only the last characters stay in the ring, each in the slot that
     // delivering them one by one would have used.
     if (n > kRingSize) {

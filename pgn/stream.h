@@ -48,10 +48,11 @@ public:
     // already pushed back.
     virtual void Unget();
     // Delivers the characters that follow while accept[c] holds, appending
-    // them to out, and stops at the first other one (or the end of input),
-    // which is delivered and pushed back. The same as GetChar until a
-    // character is refused and Unget of that one, but whole runs of the
-    // buffer at a time.
+    // them to out, and stops before the first other one (or the end of
+    // input), which the next GetChar delivers. What is read is what GetChar
+    // until a character is refused, and Unget of that one, would read; only
+    // the refused character is not counted among the 16 that can be pushed
+    // back. Whole runs of the buffer are taken at a time.
     virtual void TakeWhile(const bool (&accept)[256], std::string& out);
     virtual ~CPgnStream();
 
@@ -75,8 +76,9 @@ protected:
 
 private:
     int GetCharSlow();
-    // Records the characters [begin, end) of the buffer as delivered.
-    void DeliverRun(const char* begin, const char* end);
+    // Records the characters [begin, end) of the buffer as delivered; line
+    // feeds are counted only when the run may hold any.
+    void DeliverRun(const char* begin, const char* end, bool mayHoldLineFeeds);
     // True when bytes are waiting in the buffer, reading more if it is empty.
     bool Refill();
     void ReadStart();

@@ -282,8 +282,9 @@ TEST(PgnStream, TakeWhileLeavesTheStateOfTakingOneByOne) {
             TakeOneByOne(slow.stream, accept, b);
             ASSERT_EQ(a, b) << "run " << run << " chunk " << chunk;
             ASSERT_EQ(fast.stream.GetLine(), slow.stream.GetLine());
-            // The ring holds the same characters: step back over all of it.
-            for (int k = 0; k < 16; ++k) {
+            // The ring holds the same characters: step back over them. One
+            // by one, the refused character holds one of the 16 places.
+            for (int k = 0; k < 15; ++k) {
                 fast.stream.Unget();
                 slow.stream.Unget();
                 ASSERT_EQ(fast.stream.GetLine(), slow.stream.GetLine());
