@@ -18,6 +18,8 @@ bool ReportReadError(const CByteSource* input, CConsole& console) {
 int RunGames(CByteSource* input, const ExportOptions* options, CConsole& console) {
     CPgnStream stream(input);
     CPgnParser parser(&stream);
+    // One record for all games, so that the storage of their trees is reused.
+    CGame game;
 
     for (;;) {
         int c;
@@ -28,7 +30,7 @@ int RunGames(CByteSource* input, const ExportOptions* options, CConsole& console
         if (ReportReadError(input, console)) return 3;
         if (stream.IsEof()) return 0;
 
-        CGame game;
+        game.Reset();
         std::string message;
         const bool loaded = parser.LoadGame(game, message);
         // A game cut short by a failed read is not the file's game.

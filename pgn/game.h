@@ -18,6 +18,7 @@
 
 #include "chess/position.h"
 #include "tree/game_node.h"
+#include "tree/node_pool.h"
 
 class CGame {
 public:
@@ -44,6 +45,9 @@ public:
     CPosition GetStartPosition() const;
 
     CGameNode* GetRoot() { return &m_root; }
+    // Where the nodes of this game's tree are made: kept by the game, and
+    // reused after Reset for the tree of the next game read into it.
+    CNodePool* GetNodePool() { return &m_nodePool; }
 
 private:
     // Number of tags above which the index is kept.
@@ -55,5 +59,6 @@ private:
     std::unordered_map<std::string, int> m_tagIndex;
     std::vector<std::string> m_astrTagNames;
     std::vector<std::string> m_astrTagValues;
+    CNodePool m_nodePool{sizeof(CGameNode)};  // before the root, which frees into it
     CGameNode m_root;
 };

@@ -80,7 +80,10 @@ bool CPgnParser::LoadGame(CGame& game, std::string& message) {
         message = LineMessage("Error: Line %d: Invalid start position", GetLine());
         return false;
     }
-    return ParseLine(start, game.GetRoot(), message);
+    m_pNodePool = game.GetNodePool();
+    const bool parsed = ParseLine(start, game.GetRoot(), message);
+    m_pNodePool = nullptr;
+    return parsed;
 }
 
 // The rest of the line after "[": a symbol first is the name, everything else
@@ -164,7 +167,7 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                     message = LineMessage("Error: Line %d: Variations nested too deeply", GetLine());
                     return false;
                 }
-                CGameNode* container = new CGameNode(Move(0), 0, std::string());
+                CGameNode* container = CGameNode::Create(m_pNodePool, Move(0), 0, std::string());
                 line.node->GetVariationAnchor()->AddChild(container);
                 const CPosition from = line.previous;
                 lines.push_back(LineState{from, CPosition(), from.IsWhiteToMove(), container, line.previousInCheck,
@@ -187,7 +190,7 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                 }
                 CGameNode* child = line.node->FindChild(move);
                 if (child == nullptr) {
-                    child = new CGameNode(move, 0, std::string());
+                    child = CGameNode::Create(m_pNodePool, move, 0, std::string());
                     line.node->AddChild(child);
                 }
                 const int givesCheck = line.currentOtherSafe ? (line.current.GivesCheck(move) ? 1 : 0) : -1;

@@ -30,5 +30,7 @@ public:
 
 private:
     void ReadTagPair(CGame& game);
+    // While a game is loaded, its nodes are made in the game's pool.
+    CNodePool* m_pNodePool = nullptr;
     void SkipRestOfGame();
 };

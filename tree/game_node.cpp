@@ -8,6 +8,22 @@ CGameNode::CGameNode(Move move, int nag, const std::string& comment) : m_move(mo
 
 CGameNode::~CGameNode() { DeleteChildren(); }
 
+CGameNode* CGameNode::Create(CNodePool* pool, Move move, int nag, const std::string& comment) {
+    if (pool == nullptr) return new CGameNode(move, nag, comment);
+    CGameNode* node = new (pool) CGameNode(move, nag, comment);
+    node->m_pPool = pool;
+    return node;
+}
+
+void CGameNode::operator delete(CGameNode* node, std::destroying_delete_t) {
+    CNodePool* pool = node->m_pPool;
+    node->~CGameNode();
+    if (pool != nullptr)
+        pool->Release(node);
+    else
+        ::operator delete(node);
+}
+
 // Depth first without recursion: unlink the current node's first child and
 // step down into it; a node left without children is freed and the walk goes
 // back up through its parent link. Every node is out of its parent's list, and

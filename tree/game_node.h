@@ -14,15 +14,18 @@
 // The children form an intrusive singly linked chain (first child, next
 // sibling) with a last-child link for O(1) appending. A node costs a few
 // pointers; the comment, which most nodes never get, is kept on the heap only
-// when it is not empty.
+// when it is not empty. Nodes can be made in a CNodePool, which the reader
+// of a file keeps for all its games.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "chess/move.h"
 #include "chess/move_list.h"
+#include "tree/node_pool.h"
 
 class CGameNode {
 public:
@@ -44,6 +47,15 @@ public:
     CGameNode() = default;
     CGameNode(Move move, int nag, const std::string& comment);
     ~CGameNode();
+
+    // A node for AddChild, made in the pool's storage (on the heap when the
+    // pool is null). However it was made, `delete` frees it, into the pool it
+    // came from; the pool must outlive it.
+    static CGameNode* Create(CNodePool* pool, Move move, int nag, const std::string& comment);
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(CGameNode* node, std::destroying_delete_t);
+    // Frees the block when the constructor of a heap node throws.
+    static void operator delete(void* block) { ::operator delete(block); }
     CGameNode(const CGameNode&) = delete;
     CGameNode& operator=(const CGameNode&) = delete;
 
@@ -85,6 +97,11 @@ public:
     CGameNode* FindChild(Move move) const;
 
 private:
+    static void* operator new(std::size_t, CNodePool* pool) { return pool->Allocate(); }
+    // Frees the block when the constructor of a pool node throws.
+    static void operator delete(void* block, CNodePool* pool) { pool->Release(block); }
+
+    CNodePool* m_pPool = nullptr;  // where the node's storage came from; null for the heap
     CGameNode* m_pParent = nullptr;
     CGameNode* m_pFirstChild = nullptr;
     CGameNode* m_pLastChild = nullptr;
