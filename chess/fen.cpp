@@ -93,7 +93,7 @@ constexpr auto kRankPatterns = [] {
 
 }  // namespace
 
-char* WriteFenRank(const int32_t* squares, char* p) {
+uint64_t FenRankText(const int32_t* squares, int& length) {
     // No branch on the squares: the letters and the digits are laid out, and
     // the pattern of the rank picks the characters of its text from them.
     char source[16] = {0, 0, 0, 0, 0, 0, 0, 0, '1', '2', '3', '4', '5', '6', '7', '8'};
@@ -103,8 +103,19 @@ char* WriteFenRank(const int32_t* squares, char* p) {
         mask |= static_cast<unsigned>(squares[file] != EMPTY) << file;
     }
     const RankPattern& pattern = kRankPatterns[mask];
-    for (int i = 0; i < 8; ++i) p[i] = source[pattern.from[i]];
-    return p + pattern.length;
+    char text[8];
+    for (int i = 0; i < 8; ++i) text[i] = source[pattern.from[i]];
+    uint64_t word;
+    std::memcpy(&word, text, 8);
+    length = pattern.length;
+    return word;
+}
+
+char* WriteFenRank(const int32_t* squares, char* p) {
+    int length;
+    const uint64_t text = FenRankText(squares, length);
+    std::memcpy(p, &text, 8);
+    return p + length;
 }
 
 char* WriteFenState(const CPosition& position, char* p) {

@@ -46,14 +46,15 @@ char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
         if ((changed >> (rank * 8) & 0xff) != 0) {
             const int32_t* squares = position.board + rank * 8;
             std::memcpy(m_board + rank * 8, squares, 8 * sizeof(int32_t));
-            char* text = m_rankText[rank];
-            char* end = WriteFenRank(squares, text);
-            if (rank > 0) *end++ = '/';
-            m_rankLength[rank] = static_cast<uint8_t>(end - text);
+            int length;
+            m_rankText[rank] = FenRankText(squares, length);
+            m_rankLength[rank] = static_cast<uint8_t>(length);
         }
         // A fixed-size copy; what lies past the rank's text is overwritten.
-        std::memcpy(p, m_rankText[rank], sizeof m_rankText[rank]);
+        std::memcpy(p, &m_rankText[rank], 8);
         p += m_rankLength[rank];
+        *p = '/';
+        p += rank > 0;
     }
     return WriteFenState(position, p);
 }

@@ -34,8 +34,7 @@ public:
 private:
 
     int32_t m_board[64];     // the squares the rank texts were written from
-    // Per rank: the text, with a slash after ranks 2-8, and room for the
-    // rank writer's stores past its end.
-    alignas(16) char m_rankText[8][16];
+    // Per rank: the text's eight bytes (see FenRankText) and its length.
+    uint64_t m_rankText[8];
     uint8_t m_rankLength[8];
 };

@@ -61,12 +61,12 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
             // ! 1, ? 2, !! 3, ?? 4, !? 5, ?! 6
             const int next = stream.GetChar();
             if (next == '!')
-                m_strToken = c == '!' ? "3" : "6";
+                m_strToken.push_back(c == '!' ? '3' : '6');
             else if (next == '?')
-                m_strToken = c == '!' ? "5" : "4";
+                m_strToken.push_back(c == '!' ? '5' : '4');
             else {
                 stream.Unget();
-                m_strToken = c == '!' ? "1" : "2";
+                m_strToken.push_back(c == '!' ? '1' : '2');
             }
             type = tokNag;
             break;
@@ -83,18 +83,19 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
                 type = tokNag;
             } else {
                 stream.Unget();
-                m_strToken = "$";
+                m_strToken.push_back('$');
                 type = tokOther;
             }
             break;
-        case '(': m_strToken = "("; type = tokLeftParen; break;
-        case ')': m_strToken = ")"; type = tokRightParen; break;
-        case '[': m_strToken = "["; type = tokLeftBracket; break;
-        case ']': m_strToken = "]"; type = tokRightBracket; break;
-        case '<': m_strToken = "<"; type = tokLeftAngle; break;
-        case '>': m_strToken = ">"; type = tokRightAngle; break;
-        case '.': m_strToken = "."; type = tokPeriod; break;
-        case '*': m_strToken = "*"; type = tokResult; break;
+        // A one-character token is its character.
+        case '(': m_strToken.push_back('('); type = tokLeftParen; break;
+        case ')': m_strToken.push_back(')'); type = tokRightParen; break;
+        case '[': m_strToken.push_back('['); type = tokLeftBracket; break;
+        case ']': m_strToken.push_back(']'); type = tokRightBracket; break;
+        case '<': m_strToken.push_back('<'); type = tokLeftAngle; break;
+        case '>': m_strToken.push_back('>'); type = tokRightAngle; break;
+        case '.': m_strToken.push_back('.'); type = tokPeriod; break;
+        case '*': m_strToken.push_back('*'); type = tokResult; break;
         case ';':
             ReadLineComment();
             type = tokComment;
@@ -137,16 +138,20 @@ bool CPgnLexer::ReadTail(const char* tail) {
 }
 
 PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
-    if (first == '0' && ReadTail("-1")) {
-        m_strToken = "0-1";
-        return tokResult;
-    }
-    if (first == '1') {
-        if (ReadTail("-0")) {
+    if (first == '0' || first == '1') {
+        // A look at the next character first: a tail that fails on it reads
+        // it and puts it back, just as the look does.
+        const int next = m_pStream->GetChar();
+        m_pStream->Unget();
+        if (first == '0' && next == '-' && ReadTail("-1")) {
+            m_strToken = "0-1";
+            return tokResult;
+        }
+        if (first == '1' && next == '-' && ReadTail("-0")) {
             m_strToken = "1-0";
             return tokResult;
         }
-        if (ReadTail("/2-1/2")) {
+        if (first == '1' && next == '/' && ReadTail("/2-1/2")) {
             m_strToken = "1/2-1/2";
             return tokResult;
         }
