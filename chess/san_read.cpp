@@ -1,6 +1,5 @@
 // Reading SAN: lenient about form, strict about meaning. A text must name
 // exactly one legal move; ambiguity is refused, never resolved by order.
-#include <cstring>
 #include <string_view>
 
 #include "chess/position.h"
@@ -13,6 +12,24 @@ constexpr char kPieceLetters[] = "KQRBNP PNBRQK";
 
 inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 inline bool IsFileChar(char c) { return c >= 'a' && c <= 'h'; }
+// The letters that may begin a SAN text as its piece (lower-case b is a file).
+inline bool IsPieceLetter(char c) {
+    switch (c) {
+        case 'K': case 'Q': case 'R': case 'B': case 'N': case 'P':
+        case 'k': case 'q': case 'r': case 'n': case 'p':
+            return true;
+        default:
+            return false;
+    }
+}
+inline bool IsPromotionLetter(char c) {
+    switch (c) {
+        case 'N': case 'B': case 'R': case 'Q': case 'n': case 'b': case 'r': case 'q':
+            return true;
+        default:
+            return false;
+    }
+}
 inline bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
 
 int PieceTypeOfLetter(char letter) {
@@ -79,7 +96,7 @@ bool CPosition::ParseSan(const std::string& text, char& piece, int& from, int& t
     std::size_t i = 0;
     auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
 
-    if (std::strchr("KQRBNPkqrnp", at(0)) != nullptr && at(0) != '\0') {
+    if (IsPieceLetter(at(0))) {
         piece = Upper(at(0));
         ++i;
     }
@@ -124,7 +141,7 @@ bool CPosition::ParseSan(const std::string& text, char& piece, int& from, int& t
             promotion = c;
             ++i;
         }
-    } else if (i < n && at(i) != '\0' && std::strchr("NBRQnbrq", at(i)) != nullptr) {
+    } else if (i < n && IsPromotionLetter(at(i))) {
         promotion = Upper(at(i));
         ++i;
     }
