@@ -11,11 +11,14 @@
 // name a legal move whose own SAN reads back as it.
 #pragma once
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "chess/move_list.h"
 #include "chess/position.h"
+#include "chess/square.h"
 
 namespace fen_checks {
 
@@ -91,6 +94,44 @@ inline std::string CheckPosition(const CPosition& position, const std::vector<st
         if (!plausibleEp && move.To() == position.epSquare) continue;
         if (!read) return Failure("SAN of a legal move is refused", fen, san);
         if (!(back == move)) return Failure("SAN of a legal move reads as another move", fen, san);
+    }
+
+    // The shortcuts of the reader and the writer give the plain answers:
+    // moves onto a square found by looking back from it, check found from
+    // what a move changes, and the reader told whether the side is in check.
+    for (int code = -6; code <= 6; ++code) {
+        if (code == 0) continue;
+        CMoveList allList(256, 2);
+        CMoveFrame all(allList, 0);
+        position.GeneratePieceMoves(code, all);
+        for (int to = 0; to < 64; ++to) {
+            CMoveList toList(256, 2);
+            CMoveFrame onto(toList, 0);
+            position.GeneratePieceMovesTo(code, to, onto);
+            std::vector<uint32_t> a, b;
+            for (int i = 0; i < all.GetCount(); ++i)
+                if (all.GetAt(i).To() == to) a.push_back(all.GetAt(i).Code());
+            for (int i = 0; i < onto.GetCount(); ++i) b.push_back(onto.GetAt(i).Code());
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            if (a != b) return Failure("the moves onto a square are not those of the generators", fen, SquareText(to));
+        }
+    }
+    const bool white = position.IsWhiteToMove();
+    if (!position.IsSquareAttacked(!white, position.kingSquare[white ? 0 : 1])) {
+        CMoveList pseudoList(256, 2);
+        CMoveFrame pseudo(pseudoList, 0);
+        position.GenerateMoves(pseudo);
+        for (int i = 0; i < pseudo.GetCount(); ++i)
+            if (position.GivesCheck(pseudo.GetAt(i)) != position.GivesCheckOnCopy(pseudo.GetAt(i)))
+                return Failure("check found without a copy differs from the copy", fen, position.MoveToSan(pseudo.GetAt(i)));
+    }
+    const int inCheck = position.IsInCheck() ? 1 : 0;
+    for (const std::string& text : sanTexts) {
+        Move plain, told;
+        const bool read = position.SanToMove(text, plain);
+        if (position.SanToMove(text, told, inCheck) != read || (read && !(told == plain)))
+            return Failure("the reader told of check reads otherwise", fen, text);
     }
 
     // Every move can be played. A position in which the side not to move

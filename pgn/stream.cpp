@@ -51,7 +51,7 @@ void CPgnStream::TakeWhile(const bool (&accept)[256], std::string& out) {
         const char* begin = m_pNext;
         const char* end = begin;
         while (end != m_pEnd && accept[static_cast<unsigned char>(*end)]) ++end;
-        DeliverRun(begin, end, accept['\n']);
+        DeliverRun(begin, end, accept[static_cast<unsigned char>('\n')]);
         out.append(begin, end);
         m_pNext = end;
         if (end != m_pEnd) return;  // at the refused character
