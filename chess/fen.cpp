@@ -93,16 +93,12 @@ constexpr auto kRankPatterns = [] {
 
 }  // namespace
 
-uint64_t FenRankText(const int32_t* squares, int& length) {
+uint64_t FenRankText(const int32_t* squares, unsigned occupied, int& length) {
     // No branch on the squares: the letters and the digits are laid out, and
     // the pattern of the rank picks the characters of its text from them.
     char source[16] = {0, 0, 0, 0, 0, 0, 0, 0, '1', '2', '3', '4', '5', '6', '7', '8'};
-    unsigned mask = 0;
-    for (int file = 0; file < 8; ++file) {
-        source[file] = kFenLetters[squares[file] + 6];
-        mask |= static_cast<unsigned>(squares[file] != EMPTY) << file;
-    }
-    const RankPattern& pattern = kRankPatterns[mask];
+    for (int file = 0; file < 8; ++file) source[file] = kFenLetters[squares[file] + 6];
+    const RankPattern& pattern = kRankPatterns[occupied & 0xff];
     char text[8];
     for (int i = 0; i < 8; ++i) text[i] = source[pattern.from[i]];
     uint64_t word;
@@ -112,8 +108,10 @@ uint64_t FenRankText(const int32_t* squares, int& length) {
 }
 
 char* WriteFenRank(const int32_t* squares, char* p) {
+    unsigned occupied = 0;
+    for (int file = 0; file < 8; ++file) occupied |= static_cast<unsigned>(squares[file] != EMPTY) << file;
     int length;
-    const uint64_t text = FenRankText(squares, length);
+    const uint64_t text = FenRankText(squares, occupied, length);
     std::memcpy(p, &text, 8);
     return p + length;
 }

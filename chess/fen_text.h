@@ -16,8 +16,8 @@ inline constexpr std::size_t kMaxFenLength = 71 + 10 + 2 * 12 + 8;
 // stores eight bytes at p, of which the text is the first one to eight.
 char* WriteFenRank(const int32_t* squares, char* p);
 // The same text as eight bytes in memory order (the text, then filler), and
-// its length.
-uint64_t FenRankText(const int32_t* squares, int& length);
+// its length; `occupied` has bit f set when file f holds a piece.
+uint64_t FenRankText(const int32_t* squares, unsigned occupied, int& length);
 // The side, castling and en-passant fields, each after a blank.
 char* WriteFenState(const CPosition& position, char* p);
 // The half-move clock and the full-move number, each after a blank.

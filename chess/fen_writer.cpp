@@ -11,25 +11,38 @@
 namespace {
 
 // No square holds this code, so every rank is written on first use.
-constexpr int32_t kUnwritten = 0x7f;
+constexpr int8_t kUnwritten = 0x7f;
 
-// One bit per square whose codes differ between the two boards.
-uint64_t ChangedSquares(const int32_t* a, const int32_t* b) {
+// Packs the board's codes into bytes (saturating; every code fits), stores
+// them in `packed`, and returns one bit per square whose byte differs from
+// what `packed` held before; `occupied` gets one bit per square that holds a
+// piece.
+uint64_t PackAndCompare(const int32_t* board, int8_t* packed, uint64_t& occupied) {
 #if defined(__SSE2__)
     uint64_t changed = 0;
+    occupied = 0;
     for (int i = 0; i < 64; i += 16) {
-        const __m128i* pa = reinterpret_cast<const __m128i*>(a + i);
-        const __m128i* pb = reinterpret_cast<const __m128i*>(b + i);
-        for (int k = 0; k < 4; ++k) {
-            const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(pa + k), _mm_loadu_si128(pb + k));
-            const unsigned bits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same)));
-            changed |= static_cast<uint64_t>(~bits & 0xfu) << (i + 4 * k);
-        }
+        const __m128i* p = reinterpret_cast<const __m128i*>(board + i);
+        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
+        const __m128i bytes = _mm_packs_epi16(low, high);
+        __m128i* old = reinterpret_cast<__m128i*>(packed + i);
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_loadu_si128(old))));
+        _mm_storeu_si128(old, bytes);
+        changed |= static_cast<uint64_t>(~same & 0xffffu) << i;
+        const unsigned empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        occupied |= static_cast<uint64_t>(~empty & 0xffffu) << i;
     }
     return changed;
 #else
     uint64_t changed = 0;
-    for (int i = 0; i < 64; ++i) changed |= static_cast<uint64_t>(a[i] != b[i]) << i;
+    occupied = 0;
+    for (int i = 0; i < 64; ++i) {
+        occupied |= static_cast<uint64_t>(board[i] != 0) << i;
+        const int32_t code = board[i] < -128 ? -128 : board[i] > 127 ? 127 : board[i];
+        changed |= static_cast<uint64_t>(packed[i] != code) << i;
+        packed[i] = static_cast<int8_t>(code);
+    }
     return changed;
 #endif
 }
@@ -37,17 +50,16 @@ uint64_t ChangedSquares(const int32_t* a, const int32_t* b) {
 }  // namespace
 
 CFenWriter::CFenWriter() : m_rankText{}, m_rankLength{} {
-    for (int32_t& code : m_board) code = kUnwritten;
+    for (int8_t& code : m_board) code = kUnwritten;
 }
 
 char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
-    const uint64_t changed = ChangedSquares(position.board, m_board);
+    uint64_t occupied;
+    const uint64_t changed = PackAndCompare(position.board, m_board, occupied);
     for (int rank = 7; rank >= 0; --rank) {
         if ((changed >> (rank * 8) & 0xff) != 0) {
-            const int32_t* squares = position.board + rank * 8;
-            std::memcpy(m_board + rank * 8, squares, 8 * sizeof(int32_t));
             int length;
-            m_rankText[rank] = FenRankText(squares, length);
+            m_rankText[rank] = FenRankText(position.board + rank * 8, static_cast<unsigned>(occupied >> (rank * 8)), length);
             m_rankLength[rank] = static_cast<uint8_t>(length);
         }
         // A fixed-size copy; what lies past the rank's text is overwritten.

@@ -33,7 +33,7 @@ public:
 
 private:
 
-    int32_t m_board[64];     // the squares the rank texts were written from
+    int8_t m_board[64];  // the codes of the squares the rank texts were written from
     // Per rank: the text's eight bytes (see FenRankText) and its length.
     uint64_t m_rankText[8];
     uint8_t m_rankLength[8];
