@@ -141,6 +141,12 @@ bool CPosition::GivesCheck(Move move) const {
     const bool pawn = code == PAWN || code == -PAWN;
     const int placed = pawn && move.IsPromotion() ? sign * move.Promotion() : code;
     const int taken = pawn && !move.IsPromotion() && to == epSquare ? to - 8 * sign : -1;
+    // Most moves land where the piece cannot reach the king even on an empty
+    // board, from an origin on no line with the king.
+    const uint32_t toward = g_attackTable[static_cast<std::size_t>(to << 6 | king)];
+    if (taken < 0 && (toward & kPieceAttackBits[placed + 6]) == 0 &&
+        (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0)
+        return false;
     // The nearest piece from the king along direction d attacks it when it
     // is a slider of the mover's that moves along d.
     auto sliderAlong = [&](int d) {
@@ -156,7 +162,6 @@ bool CPosition::GivesCheck(Move move) const {
     };
 
     // The piece on `to`.
-    const uint32_t toward = g_attackTable[static_cast<std::size_t>(to << 6 | king)];
     switch (PieceTypeOf(placed)) {
         case PAWN: {
             const int r = RankOf(king), f = FileOf(king);
