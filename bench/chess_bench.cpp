@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/fen_writer.h"
 #include "sample_games.h"
 
 namespace {
@@ -59,6 +60,19 @@ void BM_AppendFen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AppendFen);
+
+// The export's writer, along the games, reusing the texts of unchanged ranks.
+void BM_FenWriter(benchmark::State& state) {
+    const auto& plies = Plies();
+    std::size_t i = 0;
+    CFenWriter writer;
+    char line[CFenWriter::kRoomNeeded];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(writer.WriteFen(plies[i].position, line));
+        if (++i == plies.size()) i = 0;
+    }
+}
+BENCHMARK(BM_FenWriter);
 
 void BM_SanToMove(benchmark::State& state) {
     const auto& plies = Plies();
