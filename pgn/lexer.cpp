@@ -36,11 +36,11 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
         return m_nTokenType;
     }
     CPgnStream& stream = *m_pStream;
-    int c = stream.GetChar();
+    int c = stream.NextChar();
     if (skipNewlines) {
-        while (c >= 0 && c <= ' ') c = stream.GetChar();
+        while (c >= 0 && c <= ' ') c = stream.NextChar();
     } else {
-        while (c == ' ' || c == '\t') c = stream.GetChar();
+        while (c == ' ' || c == '\t') c = stream.NextChar();
     }
 
     m_strToken.clear();

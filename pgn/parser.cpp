@@ -46,6 +46,9 @@ struct LineState {
     bool currentOtherSafe;
     int previousInCheck;
     bool previousOtherSafe;
+    // The last move of this line, 0 before the first: previous is brought up
+    // to date by making it, which costs less than copying the position.
+    Move lastMove;
 };
 
 bool OtherSideSafe(const CPosition& position) {
@@ -125,7 +128,8 @@ void CPgnParser::SkipRestOfGame() {
 // what returning from a nested read would: the level below then expects ")".
 bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string& message) {
     std::vector<LineState> lines;
-    lines.push_back(LineState{start, CPosition(), start.IsWhiteToMove(), node, -1, OtherSideSafe(start), -1, false});
+    lines.push_back(
+        LineState{start, CPosition(), start.IsWhiteToMove(), node, -1, OtherSideSafe(start), -1, false, Move()});
 
     // Closes the innermost line. Returns 1 when the outermost line is over, 0
     // to go on reading, -1 on a missing ")".
@@ -171,7 +175,7 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                 line.node->GetVariationAnchor()->AddChild(container);
                 const CPosition from = line.previous;
                 lines.push_back(LineState{from, CPosition(), from.IsWhiteToMove(), container, line.previousInCheck,
-                                          line.previousOtherSafe, -1, false});
+                                          line.previousOtherSafe, -1, false, Move()});
                 break;
             }
             default: {
@@ -194,7 +198,11 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                     line.node->AddChild(child);
                 }
                 const int givesCheck = line.currentOtherSafe ? (line.current.GivesCheck(move) ? 1 : 0) : -1;
-                line.previous = line.current;
+                if (line.lastMove.IsNull())
+                    line.previous = line.current;
+                else
+                    line.previous.MakeMove(line.lastMove);  // now equal to current
+                line.lastMove = move;
                 line.previousInCheck = line.currentInCheck;
                 line.previousOtherSafe = line.currentOtherSafe;
                 line.current.MakeMove(move);

@@ -56,6 +56,19 @@ public:
     virtual void TakeWhile(const bool (&accept)[256], std::string& out);
     virtual ~CPgnStream();
 
+    // The next character, as GetChar gives it, without the virtual call when
+    // it comes from this stream's own buffer. A stream that stands in for
+    // this one by overriding GetChar never fills that buffer, so it still
+    // gets the call.
+    int NextChar() {
+        if (m_nPushedBack == 0 && m_pNext != m_pEnd) [[likely]] {
+            const int c = static_cast<unsigned char>(*m_pNext++);
+            Deliver(c);
+            return c;
+        }
+        return GetChar();
+    }
+
     // When set, the destructor deletes the source.
     void SetAutoDelete(bool autoDelete) { m_bAutoDelete = autoDelete; }
 
