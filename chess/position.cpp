@@ -54,71 +54,41 @@ void CPosition::MakeMove(Move move) {
     board[from] = EMPTY;
     int placed = piece;
 
-    switch (piece) {
-        case PAWN:
-            halfMoveClock = 0;
-            if (move.IsPromotion()) {
-                placed = move.Promotion();
-            } else if (to == oldEp) {
-                board[to - 8] = EMPTY;
+    // Tests rather than a switch: the piece that moves is hard to foresee, and
+    // most moves need none of the special cases below.
+    const int type = PieceTypeOf(piece);
+    if (type == PAWN) {
+        halfMoveClock = 0;
+        const int sign = piece > 0 ? 1 : -1;
+        if (move.IsPromotion()) {
+            placed = sign * move.Promotion();
+        } else if (to == oldEp) {
+            board[to - 8 * sign] = EMPTY;
+        }
+        if (to - from == 16 * sign) {
+            if ((FileOf(to) < 7 && board[to + 1] == -piece) || (FileOf(to) > 0 && board[to - 1] == -piece))
+                epSquare = to - 8 * sign;
+        }
+    } else if (type == ROOK) {
+        ClearCornerRight(castling, piece, from);
+    } else if (type == KING) {
+        const bool white = piece > 0;
+        const int side = white ? 0 : 2;  // the K (or k) right; Q (or q) follows
+        kingSquare[white ? 1 : 0] = to;
+        if (castling[side]) {
+            if (to - from == 2) {
+                board[from + 1] = white ? ROOK : -ROOK;
+                board[white ? 7 : 63] = EMPTY;
             }
-            if (to - from == 16) {
-                if ((FileOf(to) < 7 && board[to + 1] == -PAWN) || (FileOf(to) > 0 && board[to - 1] == -PAWN))
-                    epSquare = to - 8;
+            castling[side] = false;
+        }
+        if (castling[side + 1]) {
+            if (to - from == -2) {
+                board[from - 1] = white ? ROOK : -ROOK;
+                board[white ? 0 : 56] = EMPTY;
             }
-            break;
-        case -PAWN:
-            halfMoveClock = 0;
-            if (move.IsPromotion()) {
-                placed = -move.Promotion();
-            } else if (to == oldEp) {
-                board[to + 8] = EMPTY;
-            }
-            if (to - from == -16) {
-                if ((FileOf(to) < 7 && board[to + 1] == PAWN) || (FileOf(to) > 0 && board[to - 1] == PAWN))
-                    epSquare = to + 8;
-            }
-            break;
-        case ROOK:
-        case -ROOK:
-            ClearCornerRight(castling, piece, from);
-            break;
-        case KING:
-            kingSquare[1] = to;
-            if (castling[0]) {
-                if (to - from == 2) {
-                    board[from + 1] = ROOK;
-                    board[7] = EMPTY;
-                }
-                castling[0] = false;
-            }
-            if (castling[1]) {
-                if (to - from == -2) {
-                    board[from - 1] = ROOK;
-                    board[0] = EMPTY;
-                }
-                castling[1] = false;
-            }
-            break;
-        case -KING:
-            kingSquare[0] = to;
-            if (castling[2]) {
-                if (to - from == 2) {
-                    board[from + 1] = -ROOK;
-                    board[63] = EMPTY;
-                }
-                castling[2] = false;
-            }
-            if (castling[3]) {
-                if (to - from == -2) {
-                    board[from - 1] = -ROOK;
-                    board[56] = EMPTY;
-                }
-                castling[3] = false;
-            }
-            break;
-        default:
-            break;
+            castling[side + 1] = false;
+        }
     }
 
     if (move.Captured() != 0) {
