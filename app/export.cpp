@@ -73,9 +73,7 @@ public:
         : m_pOptions(options), m_console(console), m_list(256, 2), m_moves(m_list, 0) {}
 
     void Run(int depth, const CPosition& position, CGameNode* node) {
-        const bool startSafe = !position.IsSquareAttacked(!position.IsWhiteToMove(),
-                                                          position.kingSquare[position.IsWhiteToMove() ? 0 : 1]);
-        m_frames.push_back(LineFrame{depth, node, position, nullptr, startSafe});
+        m_frames.push_back(LineFrame{depth, node, position, nullptr, !position.IsOtherSideInCheck()});
         Enter(m_frames.back());
         while (!m_frames.empty() && m_console.IsOk()) {
             LineFrame& frame = m_frames.back();

@@ -33,17 +33,24 @@ inline constexpr auto kRayMask = [] {
     return masks;
 }();
 
+#if defined(__SSE2__)
+// The codes of 16 squares as 16 bytes. The packs saturate, so every code of
+// -6..6 stays itself and no other code becomes 0.
+inline __m128i PackSquares(const int32_t* squares) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(squares);
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
+    return _mm_packs_epi16(low, high);
+}
+#endif
+
 // One bit per square that holds a piece.
 inline uint64_t Occupancy(const int32_t* board) {
 #if defined(__SSE2__)
     uint64_t occupied = 0;
     const __m128i zero = _mm_setzero_si128();
     for (int i = 0; i < 64; i += 16) {
-        const __m128i* p = reinterpret_cast<const __m128i*>(board + i);
-        // Saturating packs keep every non-zero code non-zero.
-        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
-        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
-        const __m128i bytes = _mm_packs_epi16(low, high);
+        const __m128i bytes = PackSquares(board + i);
         const unsigned empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
         occupied |= static_cast<uint64_t>(~empty & 0xffffu) << i;
     }

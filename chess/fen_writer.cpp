@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "chess/board_scan.h"
 #include "chess/fen_text.h"
 
 namespace {
@@ -22,10 +19,7 @@ uint64_t PackAndCompare(const int32_t* board, int8_t* packed, uint64_t& occupied
     uint64_t changed = 0;
     occupied = 0;
     for (int i = 0; i < 64; i += 16) {
-        const __m128i* p = reinterpret_cast<const __m128i*>(board + i);
-        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
-        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
-        const __m128i bytes = _mm_packs_epi16(low, high);
+        const __m128i bytes = PackSquares(board + i);
         __m128i* old = reinterpret_cast<__m128i*>(packed + i);
         const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_loadu_si128(old))));
         _mm_storeu_si128(old, bytes);

@@ -144,7 +144,8 @@ bool CPosition::GivesCheck(Move move) const {
     // Most moves land where the piece cannot reach the king even on an empty
     // board, from an origin on no line with the king.
     const uint32_t toward = g_attackTable[static_cast<std::size_t>(to << 6 | king)];
-    if (taken < 0 && (toward & kPieceAttackBits[placed + 6]) == 0 &&
+    const uint32_t kind = kPieceAttackBits[placed + 6];
+    if (taken < 0 && (toward & kind) == 0 &&
         (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0)
         return false;
     // The nearest piece from the king along direction d attacks it when it
@@ -161,26 +162,12 @@ bool CPosition::GivesCheck(Move move) const {
         return false;
     };
 
-    // The piece on `to`.
-    switch (PieceTypeOf(placed)) {
-        case PAWN: {
-            const int r = RankOf(king), f = FileOf(king);
-            if (mover ? (r > 0 && ((f < 7 && to == king - 7) || (f > 0 && to == king - 9)))
-                      : (r < 7 && ((f > 0 && to == king + 7) || (f < 7 && to == king + 9))))
-                return true;
-            break;
-        }
-        case KNIGHT:
-            if ((toward & kAttackKnight) != 0) return true;
-            break;
-        case KING:
-            if ((toward & kAttackKing) != 0) return true;
-            break;
-        default: {
-            const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | to)];
-            if ((line & kAttackQueen) != 0 && sliderAlong(static_cast<int>(line & 7))) return true;
-            break;
-        }
+    // The piece on `to`: a pawn, knight or king where its kind reaches the
+    // king, a slider when it is also the nearest piece on its line.
+    if ((toward & kind & kAttackStepping) != 0) return true;
+    if ((toward & kind & ~kAttackStepping) != 0) {
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | to)];
+        if (sliderAlong(static_cast<int>(line & 7))) return true;
     }
     // Lines opened through the emptied squares.
     for (int emptied : {from, taken}) {

@@ -63,6 +63,8 @@ public:
     bool GivesCheckOnCopy(Move move) const;
     // The side to move is in check.
     bool IsInCheck() const { return IsSquareAttacked(whiteToMove, kingSquare[whiteToMove ? 1 : 0]); }
+    // The side not to move is in check (possible only from FEN text).
+    bool IsOtherSideInCheck() const { return IsSquareAttacked(!whiteToMove, kingSquare[whiteToMove ? 0 : 1]); }
 
     // --- SAN (san_read.cpp, san_write.cpp) ---
     bool SanToMove(const std::string& text, Move& move) const;

@@ -38,7 +38,7 @@ std::string CPosition::MoveToSan(Move move) const {
 
 void CPosition::AppendSan(std::string& out, Move move) const {
     char text[kMaxSanLength];
-    const bool otherSideSafe = !IsSquareAttacked(!whiteToMove, kingSquare[whiteToMove ? 0 : 1]);
+    const bool otherSideSafe = !IsOtherSideInCheck();
     out.append(text, WriteSan(move, text, otherSideSafe));
 }
 

@@ -117,8 +117,7 @@ inline std::string CheckPosition(const CPosition& position, const std::vector<st
             if (a != b) return Failure("the moves onto a square are not those of the generators", fen, SquareText(to));
         }
     }
-    const bool white = position.IsWhiteToMove();
-    if (!position.IsSquareAttacked(!white, position.kingSquare[white ? 0 : 1])) {
+    if (!position.IsOtherSideInCheck()) {
         CMoveList pseudoList(256, 2);
         CMoveFrame pseudo(pseudoList, 0);
         position.GenerateMoves(pseudo);

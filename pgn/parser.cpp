@@ -36,7 +36,6 @@ std::string LineMessage(const char* format, int line) {
 struct LineState {
     CPosition current;   // where the next move is played
     CPosition previous;  // before the last move of this line
-    bool whiteToMove;    // selects the move-number form of the warning
     CGameNode* node;     // where the next move hangs
     // What is known of check in the two positions, to spare attack tests:
     // whether the side to move is in check (1, 0, or -1 for not known), and
@@ -50,11 +49,6 @@ struct LineState {
     // to date by making it, which costs less than copying the position.
     Move lastMove;
 };
-
-bool OtherSideSafe(const CPosition& position) {
-    const bool white = position.IsWhiteToMove();
-    return !position.IsSquareAttacked(!white, position.kingSquare[white ? 0 : 1]);
-}
 
 }  // namespace
 
@@ -129,7 +123,7 @@ void CPgnParser::SkipRestOfGame() {
 bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string& message) {
     std::vector<LineState> lines;
     lines.push_back(
-        LineState{start, CPosition(), start.IsWhiteToMove(), node, -1, OtherSideSafe(start), -1, false, Move()});
+        LineState{start, CPosition(), node, -1, !start.IsOtherSideInCheck(), -1, false, Move()});
 
     // Closes the innermost line. Returns 1 when the outermost line is over, 0
     // to go on reading, -1 on a missing ")".
@@ -174,7 +168,7 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                 CGameNode* container = CGameNode::Create(m_pNodePool, Move(0), 0, std::string());
                 line.node->GetVariationAnchor()->AddChild(container);
                 const CPosition from = line.previous;
-                lines.push_back(LineState{from, CPosition(), from.IsWhiteToMove(), container, line.previousInCheck,
+                lines.push_back(LineState{from, CPosition(), container, line.previousInCheck,
                                           line.previousOtherSafe, -1, false, Move()});
                 break;
             }
@@ -183,7 +177,7 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                 if (!line.current.SanToMove(GetText(), move, line.currentInCheck)) {
                     char head[96];
                     std::snprintf(head, sizeof head, "Warning: Line %d: Invalid move: %d.%s \"", GetLine(),
-                                  line.current.GetFullMoveNumber(), line.whiteToMove ? "" : "..");
+                                  line.current.GetFullMoveNumber(), line.current.IsWhiteToMove() ? "" : "..");
                     message = head;
                     message += GetText();
                     message += "\" -- game truncated";
@@ -208,7 +202,6 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                 line.current.MakeMove(move);
                 line.currentInCheck = givesCheck;
                 line.currentOtherSafe = true;
-                line.whiteToMove = !line.whiteToMove;
                 line.node = child;
                 break;
             }

@@ -139,7 +139,7 @@ namespace {
 // Check found from what a move changes is check found on a copy, for every
 // move (legal or not) of every position whose other side is not in check.
 void ExpectGivesCheckAsTheCopy(const CPosition& position) {
-    if (position.IsSquareAttacked(!position.IsWhiteToMove(), position.kingSquare[position.IsWhiteToMove() ? 0 : 1]))
+    if (position.IsOtherSideInCheck())
         return;
     CMoveList list(256, 2);
     CMoveFrame frame(list, 0);
