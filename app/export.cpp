@@ -79,8 +79,11 @@ public:
             LineFrame& frame = m_frames.back();
             if (frame.nextVariation != nullptr) {
                 CGameNode* variation = frame.node->GetNextChild(frame.nextVariation);
-                if (variation->GetMove().IsNull() && variation->GetFirstChild() != nullptr)
+                if (variation->GetMove().IsNull()) {
+                    // An empty variation holds no position: there is nothing to walk.
+                    if (variation->GetFirstChild() == nullptr) continue;
                     variation = variation->GetFirstChild();
+                }
                 LineFrame inner{frame.depth + 1, variation, frame.position, nullptr, !variation->GetMove().IsNull()};
                 inner.position.MakeMove(variation->GetMove());
                 m_frames.push_back(inner);

@@ -22,13 +22,9 @@ int RunGames(CByteSource* input, const ExportOptions* options, CConsole& console
     CGame game;
 
     for (;;) {
-        int c;
-        do {
-            c = stream.GetChar();
-        } while (c >= 0 && c <= 32);
-        if (c != -1) stream.Unget();
+        const bool more = parser.SkipBetweenGames();
         if (ReportReadError(input, console)) return 3;
-        if (stream.IsEof()) return 0;
+        if (!more) return 0;
 
         game.Reset();
         std::string message;

@@ -15,7 +15,7 @@ constexpr bool IsFenSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-constexpr int kMaxFullMoveNumber = 2147483647;
+constexpr int32_t kMaxCounter = 2147483647;
 
 // Writes the decimal digits of a counter at p; returns the end. Counters are
 // nearly always below 100.
@@ -264,28 +264,28 @@ bool CPosition::SetFromFen(const std::string& fen) {
         i += 2;
     }
 
-    // The half-move clock is skipped; an accepted position always starts at 0.
-    skipSpace();
-    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
-
-    // Full-move number, saturated however many digits it has.
-    skipSpace();
-    int fullMove = 1;
-    if (i < n && s[i] >= '0' && s[i] <= '9') {
+    // The counters: runs of digits, saturated however many digits they have.
+    // A missing half-move clock is 0, a missing or zero full-move number 1.
+    auto readCounter = [&](int32_t absent) {
+        skipSpace();
+        if (i >= n || s[i] < '0' || s[i] > '9') return absent;
         int64_t value = 0;
         while (i < n && s[i] >= '0' && s[i] <= '9') {
             value = value * 10 + (s[i] - '0');
-            if (value > kMaxFullMoveNumber) value = kMaxFullMoveNumber;
+            if (value > kMaxCounter) value = kMaxCounter;
             ++i;
         }
-        if (value >= 1) fullMove = static_cast<int>(value);
-    }
+        return static_cast<int32_t>(value);
+    };
+    const int32_t clock = readCounter(0);
+    int32_t fullMove = readCounter(1);
+    if (fullMove < 1) fullMove = 1;
 
     std::memcpy(board, newBoard, sizeof board);
     whiteToMove = side == 'w';
     for (int k = 0; k < 4; ++k) castling[k] = rights[k];
     epSquare = ep;
-    halfMoveClock = 0;
+    halfMoveClock = clock;
     fullMoveNumber = fullMove;
     kingSquare[0] = kings[0];
     kingSquare[1] = kings[1];

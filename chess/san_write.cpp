@@ -50,22 +50,25 @@ char* CPosition::WriteSan(Move move, char* p, bool otherSideSafe) const {
     if (move.IsNull()) return put("(null)");
     const int from = move.From();
     const int to = move.To();
-    if (move.Piece() == KING && (to - from == 2 || from - to == 2)) return put(to > from ? "O-O" : "O-O-O");
-    const int code = board[from];
-    if (code == EMPTY) return put("(invalid)");
-    const int type = PieceTypeOf(code);
-    if (type != PAWN) *p++ = kSanLetters[type];
+    if (move.Piece() == KING && (to - from == 2 || from - to == 2)) {
+        put(to > from ? "O-O" : "O-O-O");
+    } else {
+        const int code = board[from];
+        if (code == EMPTY) return put("(invalid)");
+        const int type = PieceTypeOf(code);
+        if (type != PAWN) *p++ = kSanLetters[type];
 
-    int hint = OriginHint(from, to);
-    const bool capture = board[to] != EMPTY || move.IsEnPassant();
-    if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
+        int hint = OriginHint(from, to);
+        const bool capture = board[to] != EMPTY || move.IsEnPassant();
+        if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
 
-    p = WriteSquareText(p, hint);
-    if (capture) *p++ = 'x';
-    p = WriteSquareText(p, to);
-    if (move.IsPromotion()) {
-        *p++ = '=';
-        *p++ = kSanLetters[move.Promotion()];
+        p = WriteSquareText(p, hint);
+        if (capture) *p++ = 'x';
+        p = WriteSquareText(p, to);
+        if (move.IsPromotion()) {
+            *p++ = '=';
+            *p++ = kSanLetters[move.Promotion()];
+        }
     }
 
     // Mate is check with no legal reply: the first legal reply settles it.

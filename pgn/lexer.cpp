@@ -37,10 +37,17 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
     }
     CPgnStream& stream = *m_pStream;
     int c = stream.NextChar();
-    if (skipNewlines) {
-        while (c >= 0 && c <= ' ') c = stream.NextChar();
-    } else {
-        while (c == ' ' || c == '\t') c = stream.NextChar();
+    for (;;) {
+        if (skipNewlines) {
+            while (c >= 0 && c <= ' ') c = stream.NextChar();
+        } else {
+            while (c == ' ' || c == '\t') c = stream.NextChar();
+        }
+        // An escape line is no token at all: the token, if any, begins on a
+        // later line.
+        if (c != '%' || !stream.IsLineStart()) break;
+        SkipEscapeLine();
+        c = stream.NextChar();
     }
 
     m_strToken.clear();
@@ -155,6 +162,13 @@ PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
             m_strToken = "1/2-1/2";
             return tokResult;
         }
+        // Castling written with zeros ("0-0", "0-0-0", with any suffix) is
+        // one move text, read on as a symbol.
+        if (first == '0' && next == '-' && ReadTail("-0")) {
+            m_strToken = "0-0";
+            ReadSymbol();
+            return tokSymbol;
+        }
     }
     m_strToken.push_back(static_cast<char>(first));
     ReadDigits();
@@ -198,6 +212,49 @@ void CPgnLexer::ReadString() {
 void CPgnLexer::ReadLineComment() {
     m_pStream->TakeWhile(kLineCommentBytes.accept, m_strToken);
     m_pStream->GetChar();
+}
+
+bool CPgnLexer::SkipBetweenGames() {
+    CPgnStream& stream = *m_pStream;
+    // A byte-order mark leaves the line start as it was: a "%" right after
+    // one at the start of a line still begins an escape line.
+    bool markAtLineStart = false;
+    for (;;) {
+        const int c = stream.GetChar();
+        if (c == -1) break;
+        const bool lineStart = markAtLineStart || stream.IsLineStart();
+        markAtLineStart = false;
+        if (c <= ' ') continue;
+        if (c == '%' && lineStart) {
+            SkipEscapeLine();
+            continue;
+        }
+        if (c == 0xEF) {
+            const int second = stream.GetChar();
+            if (second == 0xBB) {
+                const int third = stream.GetChar();
+                if (third == 0xBF) {
+                    markAtLineStart = lineStart;
+                    continue;
+                }
+                stream.Unget();
+            }
+            stream.Unget();  // the end of the input too, which the ring holds as well
+        }
+        stream.Unget();
+        break;
+    }
+    return !stream.IsEof();
+}
+
+// After a "%" that begins a line: the rest of the line and its line end (LF,
+// CR LF or CR) are passed over. The line feed is still counted as a line.
+void CPgnLexer::SkipEscapeLine() {
+    CPgnStream& stream = *m_pStream;
+    int c;
+    do c = stream.GetChar();
+    while (c != '\n' && c != '\r' && c != -1);
+    if (c == '\r' && stream.GetChar() != '\n') stream.Unget();
 }
 
 // After "{": everything up to "}", which is consumed, or to the end of the

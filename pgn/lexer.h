@@ -5,6 +5,10 @@
 // "!" "?" "!!" "??" "!?" "?!" turned into their glyph numbers, the result
 // texts, and both comment forms. It knows no chess: a move is a symbol.
 //
+// A line whose first character is "%" (an escape line) is passed over
+// wherever a token may begin, line end included. "0-0" and "0-0-0", castling
+// written with zeros, are one symbol each, and "0-1" stays a result.
+//
 // Every sequence of characters yields tokens; nothing is an error. Characters
 // that fit no rule are tokOther, an unterminated string ends at the end of its
 // line, an unterminated brace comment at the end of the input, and the end of
@@ -51,6 +55,13 @@ public:
     // The line on which the last character read stands.
     int GetLine() const { return m_pStream->GetLine(); }
 
+    // Passes over what may stand between two games, character by character:
+    // the characters 0..32, UTF-8 byte-order marks (files joined by cat keep
+    // theirs) and escape lines. The first other character is left unread.
+    // False when the input holds nothing more. A token pushed back stays
+    // pushed back: what is skipped are the characters after it.
+    bool SkipBetweenGames();
+
 protected:
     CPgnStream* m_pStream;
     bool m_bTokenPushedBack = false;
@@ -65,4 +76,5 @@ private:
     void ReadSymbol();
     void ReadLineComment();
     void ReadBraceComment();
+    void SkipEscapeLine();
 };

@@ -32,6 +32,18 @@ std::string LineMessage(const char* format, int line) {
     return buffer;
 }
 
+// A game keeps every warning, one line each, in the order of the input.
+void AppendInvalidMoveWarning(std::string& message, int line, const CPosition& position, const std::string& text,
+                              bool mainLine) {
+    char head[96];
+    std::snprintf(head, sizeof head, "Warning: Line %d: Invalid move: %d.%s \"", line, position.GetFullMoveNumber(),
+                  position.IsWhiteToMove() ? "" : "..");
+    if (!message.empty()) message += '\n';
+    message += head;
+    message += text;
+    message += mainLine ? "\" -- game truncated" : "\" -- variation truncated";
+}
+
 // One open line of movetext: the main line or a variation.
 struct LineState {
     CPosition current;   // where the next move is played
@@ -117,6 +129,39 @@ void CPgnParser::SkipRestOfGame() {
     }
 }
 
+// Nested variations inside the skipped part are counted, so that only the
+// ")" of this variation ends it; that ")" is left for the level below. A
+// result at this variation's own level ends it and is consumed. A "[" or the
+// end of the input ends the skipping too, and the level below then reports
+// the variation as not closed.
+void CPgnParser::SkipRestOfVariation() {
+    long nested = 0;
+    for (;;) {
+        switch (NextToken(true)) {
+            case tokLeftParen:
+                ++nested;
+                break;
+            case tokRightParen:
+                if (nested == 0) {
+                    UngetToken();
+                    return;
+                }
+                --nested;
+                break;
+            case tokResult:
+                if (nested == 0) return;
+                break;
+            case tokLeftBracket:
+                UngetToken();
+                return;
+            case tokEndOfInput:
+                return;
+            default:
+                break;
+        }
+    }
+}
+
 // Variations are read with an explicit stack of open lines rather than by
 // recursion, so the input cannot exhaust the call stack. Ending a level does
 // what returning from a nested read would: the level below then expects ")".
@@ -175,13 +220,15 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
             default: {
                 Move move;
                 if (!line.current.SanToMove(GetText(), move, line.currentInCheck)) {
-                    char head[96];
-                    std::snprintf(head, sizeof head, "Warning: Line %d: Invalid move: %d.%s \"", GetLine(),
-                                  line.current.GetFullMoveNumber(), line.current.IsWhiteToMove() ? "" : "..");
-                    message = head;
-                    message += GetText();
-                    message += "\" -- game truncated";
-                    SkipRestOfGame();
+                    // A refused move cuts the line it stands in: on the main
+                    // line the rest of the game, in a variation the rest of
+                    // that variation, after which the game goes on.
+                    const bool mainLine = lines.size() == 1;
+                    AppendInvalidMoveWarning(message, GetLine(), line.current, GetText(), mainLine);
+                    if (mainLine)
+                        SkipRestOfGame();
+                    else
+                        SkipRestOfVariation();
                     const int r = endLine();
                     if (r != 0) return r > 0;
                     break;

@@ -21,7 +21,8 @@ public:
     explicit CPgnParser(CPgnStream* stream) : CPgnLexer(stream) {}
 
     // Reads one game. False: no usable game, and the message says why. True:
-    // the message is empty, or holds the warning of a game cut short.
+    // the message is empty, or holds the warnings of the lines cut short at
+    // an invalid move, one line each, in input order.
     bool LoadGame(CGame& game, std::string& message);
 
     // Reads the movetext of a line from its start position into the tree below
@@ -33,4 +34,5 @@ private:
     // While a game is loaded, its nodes are made in the game's pool.
     CNodePool* m_pNodePool = nullptr;
     void SkipRestOfGame();
+    void SkipRestOfVariation();
 };

@@ -69,6 +69,13 @@ public:
         return GetChar();
     }
 
+    // Whether the character delivered last is the first of its line: nothing
+    // was delivered before it, or a line end (LF or CR) was.
+    virtual bool IsLineStart() const {
+        const int before = m_aRing[(m_nRingPos - 2) & (kRingSize - 1)];
+        return before == '\n' || before == '\r' || before == -1;
+    }
+
     // When set, the destructor deletes the source.
     void SetAutoDelete(bool autoDelete) { m_bAutoDelete = autoDelete; }
 

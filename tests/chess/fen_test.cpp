@@ -60,11 +60,16 @@ struct ReadCase {
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 
 const ReadCase kReadCases[] = {
-    {"the half-move clock is dropped", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 34",
-     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 34"},
-    {"full-move number 0 becomes 1", "4k3/8/8/8/8/8/8/4K3 w - - 5 0", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+    {"the half-move clock is kept", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 34",
+     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 34"},
+    {"full-move number 0 becomes 1", "4k3/8/8/8/8/8/8/4K3 w - - 5 0", "4k3/8/8/8/8/8/8/4K3 w - - 5 1"},
+    {"the largest half-move clock", "4k3/8/8/8/8/8/8/4K3 w - - 2147483647 3",
+     "4k3/8/8/8/8/8/8/4K3 w - - 2147483647 3"},
+    {"a half-move clock one more saturates", "4k3/8/8/8/8/8/8/4K3 w - - 2147483648 3",
+     "4k3/8/8/8/8/8/8/4K3 w - - 2147483647 3"},
+    {"a half-move clock with leading zeros", "4k3/8/8/8/8/8/8/4K3 w - - 0037 3", "4k3/8/8/8/8/8/8/4K3 w - - 37 3"},
     {"no counters", "4k3/8/8/8/8/8/8/4K3 b - -", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
-    {"one counter is the half-move clock", "4k3/8/8/8/8/8/8/4K3 b - - 34", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+    {"one counter is the half-move clock", "4k3/8/8/8/8/8/8/4K3 b - - 34", "4k3/8/8/8/8/8/8/4K3 b - - 34 1"},
     {"placement and side only", "4k3/8/8/8/8/8/8/4K3 w", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
     {"upper-case side letters", "4k3/8/8/8/8/8/8/4K3 B", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
     {"upper-case W", "4k3/8/8/8/8/8/8/4K3 W", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
@@ -72,9 +77,9 @@ const ReadCase kReadCases[] = {
     {"castling right after the side letter", "r3k2r/8/8/8/8/8/8/R3K2R wKQkq -",
      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
     {"every field run together after the side", "4k3/8/8/8/8/8/8/4K3 w-e312 34",
-     "4k3/8/8/8/8/8/8/4K3 w - e3 0 34"},
+     "4k3/8/8/8/8/8/8/4K3 w - e3 12 34"},
     {"any white space between the later fields", "4k3/8/8/8/8/8/8/4K3 w\t-\n-\r7\v\f9",
-     "4k3/8/8/8/8/8/8/4K3 w - - 0 9"},
+     "4k3/8/8/8/8/8/8/4K3 w - - 7 9"},
     {"white space before the placement", " \t\n\r4k3/8/8/8/8/8/8/4K3 w", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
     {"several spaces before the side", "4k3/8/8/8/8/8/8/4K3    w", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
     {"ranks cut short", "4k/8/8/8/8/8/8/4K w", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
@@ -85,7 +90,7 @@ const ReadCase kReadCases[] = {
      "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
     {"any en-passant square", "4k3/8/8/8/8/8/8/4K3 w - a1 0 1", "4k3/8/8/8/8/8/8/4K3 w - a1 0 1"},
     {"whatever follows the counters", "4k3/8/8/8/8/8/8/4K3 w - - 0 5 c0 \"x\";", "4k3/8/8/8/8/8/8/4K3 w - - 0 5"},
-    {"a signed full-move number is no number", "4k3/8/8/8/8/8/8/4K3 w - - 3 -5", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+    {"a signed full-move number is no number", "4k3/8/8/8/8/8/8/4K3 w - - 3 -5", "4k3/8/8/8/8/8/8/4K3 w - - 3 1"},
     {"the largest full-move number", "4k3/8/8/8/8/8/8/4K3 w - - 0 2147483647",
      "4k3/8/8/8/8/8/8/4K3 w - - 0 2147483647"},
     {"one more saturates", "4k3/8/8/8/8/8/8/4K3 w - - 0 2147483648", "4k3/8/8/8/8/8/8/4K3 w - - 0 2147483647"},
@@ -107,7 +112,7 @@ TEST(FenTest, HundredDigitCountersSaturate) {
     const std::string digits(100, '9');
     CPosition position;
     ASSERT_TRUE(position.SetFromFen("4k3/8/8/8/8/8/8/4K3 w - - " + digits + " " + digits));
-    EXPECT_EQ(position.GetHalfMoveClock(), 0);
+    EXPECT_EQ(position.GetHalfMoveClock(), 2147483647);
     EXPECT_EQ(position.GetFullMoveNumber(), 2147483647);
     ASSERT_TRUE(position.SetFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 " + std::string(99, '0') + "7"));
     EXPECT_EQ(position.GetFullMoveNumber(), 7);

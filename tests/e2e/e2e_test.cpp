@@ -207,9 +207,36 @@ const OutputCase kOutputCases[] = {
     {"StrayParenthesisBeforeMoreMovetext", {}, "stray-paren.pgn", "start-e4.fen",
      kLoadError + "3: No PGN Headers found\n", 4},
     {"StrayParenthesisAtEnd", {}, "stray-paren-end.pgn", "start-e4.fen", "", 0},
-    // The skipping after the bad move eats the ')' and runs to the end.
-    {"InvalidMoveInsideVariation", {}, "invalid-in-variation.pgn", "",
-     kLoadError + "4: Missing ')' after variation\n", 4},
+    // An invalid move inside a variation cuts that variation only.
+    {"InvalidMoveInsideVariation", {"-v", "-l"}, "invalid-in-variation.pgn", "invalid-in-variation-v-l.fen",
+     "Warning: Line 3: Invalid move: 1... \"Zz9\" -- variation truncated\n", 0},
+    // In nested variations, right before ")", several in one game (each
+    // warning on its own line, in input order), and empty variations, which
+    // hold no position.
+    {"InvalidMovesInVariations", {"-e", "-v", "-l"}, "variation-cut.pgn", "variation-cut-e-v-l.epd",
+     "Warning: Line 3: Invalid move: 1... \"Zz9\" -- variation truncated\n"
+     "Warning: Line 7: Invalid move: 2. \"Qq9\" -- variation truncated\n"
+     "Warning: Line 11: Invalid move: 1. \"Zz9\" -- variation truncated\n"
+     "Warning: Line 11: Invalid move: 1... \"Qq9\" -- variation truncated\n"
+     "Warning: Line 12: Invalid move: 2... \"Ke6\" -- game truncated\n",
+     0},
+    // A variation left open after its invalid move: the result ends the
+    // skipped variation, and the next game's "[" stands in place of ")".
+    {"VariationLeftOpenAfterInvalidMove", {}, "variation-cut-open.pgn", "start-e4.fen",
+     kLoadError + "9: Missing ')' after variation\n", 4},
+
+    // Castling with check and mate suffixes, written with zeros too, "0-0-0+"
+    // next to the result "0-1".
+    {"CastlingSuffixesAndZeros", {"-e", "-v"}, "castling.pgn", "castling-e-v.epd",
+     "Warning: Line 13: Invalid move: 5... \"0-0-0\" -- variation truncated\n", 0},
+    // Escape lines ("%" first on a line) at the start, between games, inside
+    // a game and at the end; they count as lines.
+    {"EscapeLines", {}, "escape-lines.pgn", "escape-lines.fen",
+     "Warning: Line 12: Invalid move: 2. \"Zz9\" -- game truncated\n", 0},
+    // Byte-order marks after blank lines between games, one before an
+    // escape line, one alone on a line.
+    {"ByteOrderMarksBetweenGames", {"-l"}, "bom-between-games.pgn", "bom-between-games-l.fen",
+     "Warning: Line 13: Invalid move: 1... \"Zz9\" -- game truncated\n", 0},
 
     // An invalid move cuts its game short; the run goes on, exit code 0.
     {"InvalidMoveWarnings", {}, "invalid-move.pgn", "invalid-move.fen",

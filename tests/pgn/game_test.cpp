@@ -166,7 +166,7 @@ TEST(GameTest, StartPositionComesFromTheFenTagInAnyCase) {
         EXPECT_TRUE(start.castling[3]) << name;
         EXPECT_EQ(start.epSquare, 43) << name;  // d6
         EXPECT_EQ(start.fullMoveNumber, 34) << name;
-        EXPECT_EQ(start.halfMoveClock, 0) << name;
+        EXPECT_EQ(start.halfMoveClock, 12) << name;
     }
 }
 

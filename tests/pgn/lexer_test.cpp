@@ -81,7 +81,13 @@ TEST(PgnLexer, TokenTable) {
         {"0-1", true, {Res("0-1")}},
         {"1/2-1/2", true, {Res("1/2-1/2")}},
         {"*", true, {Res("*")}},
-        {"0-0", true, {Int("0"), Oth("-"), Int("0")}},
+        // Castling with zeros is one symbol, its suffix included; "0-1"
+        // beside it stays a result.
+        {"0-0", true, {Sym("0-0")}},
+        {"0-0-0+ 0-1", true, {Sym("0-0-0+"), Res("0-1")}},
+        {"0-0# 0-0!", true, {Sym("0-0#"), Sym("0-0"), Nag("1")}},
+        {"0-0-0?) 0-", true, {Sym("0-0-0"), Nag("2"), {tokRightParen, ")"}, Int("0"), Oth("-")}},
+        {"00-0 10-0 0-01", true, {Int("00"), Oth("-"), Int("0"), Int("10"), Oth("-"), Int("0"), Sym("0-01")}},
         {"1/2", true, {Int("1"), Oth("/"), Int("2")}},
         {"1/2-1/3", true, {Int("1"), Oth("/"), Int("2"), Oth("-"), Int("1"), Oth("/"), Int("3")}},
         {"1-", true, {Int("1"), Oth("-")}},
@@ -145,8 +151,18 @@ TEST(PgnLexer, TokenTable) {
         {"a\r\nb\n", false, {Sym("a"), kEol, Sym("b"), kEol}},
         {"a \t\n\n", false, {Sym("a"), kEol, kEol}},
         {" \t\r\n\n a \x7F", true, {Sym("a"), Oth("\x7F")}},
-        {"%x", true, {Oth("%"), Sym("x")}},
-        {"a\n%x", true, {Sym("a"), Oth("%"), Sym("x")}},
+        // An escape line, "%" first on its line, is passed over with its
+        // line end; elsewhere "%" is an ordinary character.
+        {"%x", true, {}},
+        {"%x y\nz", true, {Sym("z")}},
+        {"%x y\nz", false, {Sym("z")}},
+        {"a\n%x\nb", true, {Sym("a"), Sym("b")}},
+        {"a\n%x\r\nb\n", false, {Sym("a"), kEol, Sym("b"), kEol}},
+        {"a\r%x\rb", true, {Sym("a"), Sym("b")}},
+        {"a\n%x\n%y\n\n b", true, {Sym("a"), Sym("b")}},
+        {"a %x", true, {Sym("a"), Oth("%"), Sym("x")}},
+        {"a\n %x", true, {Sym("a"), Oth("%"), Sym("x")}},
+        {"{a\n%x}", true, {Com("a\n%x")}},
         {std::string("a\0b", 3), true, {Sym("a"), Sym("b")}},
         {std::string("a\0b", 3), false, {Sym("a"), Oth(std::string(1, '\0')), Sym("b")}},
         {"", true, {}},
@@ -195,6 +211,7 @@ TEST(PgnLexer, LineOfEachToken) {
         {"1/2-1\n", true, {1, 1, 1, 1, 1, 2}},
         {"\"ab\ncd\"", false, {1, 2, 2, 2, 2}},  // the last quote opens an empty string
         {"a\rb\r", false, {1, 1, 1, 1, 1}},
+        {"%x\n%y\r\na\n%z\n", true, {3, 5}},  // escape lines count as lines
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));

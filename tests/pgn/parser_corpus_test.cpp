@@ -45,10 +45,21 @@ bool SkipText(const std::string& text, std::size_t& at, const std::string& expec
     return true;
 }
 
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // True when the message is one the loader writes for this outcome, on a line
-// of the input (1 up to 1 plus the number of line feeds).
+// of the input (1 up to 1 plus the number of line feeds). A loaded game may
+// carry several warnings, one line each.
 bool IsLoaderMessage(const std::string& message, bool loaded, long long lastLine) {
     if (loaded && message.empty()) return true;
+    if (loaded && message.find('\n') != std::string::npos) {
+        std::size_t begin = 0;
+        for (std::size_t end; (end = message.find('\n', begin)) != std::string::npos; begin = end + 1)
+            if (!IsLoaderMessage(message.substr(begin, end - begin), true, lastLine)) return false;
+        return IsLoaderMessage(message.substr(begin), true, lastLine);
+    }
     std::size_t at = 0;
     long long line = 0, number = 0;
     if (!SkipText(message, at, loaded ? "Warning: Line " : "Error: Line ") || !SkipNumber(message, at, line) ||
@@ -64,9 +75,10 @@ bool IsLoaderMessage(const std::string& message, bool loaded, long long lastLine
         !SkipText(message, at, "."))
         return false;
     SkipText(message, at, "..");
-    const std::string tail = "\" -- game truncated";
-    return SkipText(message, at, " \"") && message.size() > at + tail.size() &&
-           message.compare(message.size() - tail.size(), tail.size(), tail) == 0;
+    if (!SkipText(message, at, " \"")) return false;
+    const std::string rest = message.substr(at);
+    return (EndsWith(rest, "\" -- game truncated") && rest.size() > 19) ||
+           (EndsWith(rest, "\" -- variation truncated") && rest.size() > 24);
 }
 
 // The moves of the tree that are not legal in the position where they stand
@@ -135,16 +147,16 @@ TEST(PgnParserCorpus, RealFilesLoadOrFailWithTheLoadersMessages) {
         {"niklasf__python-chess/data__pgn__chessbase-empty-line.pgn", {1, 0, "", "AlphaZero vs. Stockfish"}},
         // No tag section at all.
         {"notnil__chess/fixtures__pgns__0008.pgn", {0, 0, "Error: Line 1: No PGN Headers found", ""}},
-        // Non-standard chess: a crazyhouse drop inside a variation, antichess
-        // games (no Event tag), a Chess960 start whose castling rights name
-        // rooks that are not in the corners.
+        // Non-standard chess: a crazyhouse drop inside a variation (which
+        // cuts the variation), antichess games (no Event tag), a Chess960
+        // start whose castling rights name rooks that are not in the corners.
         {"niklasf__python-chess/data__pgn__knightvuillaume-jannlee-zh-lichess.pgn",
-         {0, 0, "Error: Line 18: Missing ')' after variation", ""}},
+         {1, 1, "", "Crazyhouse Bullet Arena"}},
         {"niklasf__python-chess/data__pgn__antichess-programfox.pgn", {2, 2, "", "?"}},
         {"Disservin__fastchess/app__tests__data__dfrc.pgn", {0, 0, "Error: Line 5: Invalid start position", ""}},
-        // An evaluation "+/-" written after a move inside a variation.
-        {"kevinludwig__chess-pgns/White__Slav-Exchange.pgn",
-         {0, 0, "Error: Line 4: Missing ')' after variation", ""}},
+        // Evaluations such as "+/-" written after moves inside variations cut
+        // those variations only.
+        {"kevinludwig__chess-pgns/White__Slav-Exchange.pgn", {10, 4, "", "Slav Exchange, 6. ...Bf5 7. e3 Qb6"}},
     };
     for (const CorpusCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -158,11 +170,7 @@ TEST(PgnParserCorpus, RealFilesLoadOrFailWithTheLoadersMessages) {
         CPgnParser parser(&stream);
         Outcome actual;
         for (std::size_t games = 0; games <= bytes.size(); ++games) {
-            int ch;
-            do ch = stream.GetChar();
-            while (ch >= 0 && ch <= 32);
-            if (ch != -1) stream.Unget();
-            if (stream.IsEof()) break;
+            if (!parser.SkipBetweenGames()) break;
 
             CGame game;
             std::string message;

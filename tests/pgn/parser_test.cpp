@@ -100,17 +100,13 @@ Loaded LoadOne(const std::string& input) {
     return Describe(ok, message, game);
 }
 
-// Loads games as the game loop does: white space is skipped before each game,
-// and the first failed load ends the input.
+// Loads games as the game loop does: what may stand between games is skipped
+// before each game, and the first failed load ends the input.
 std::vector<Loaded> LoadAll(const std::string& input) {
     MemoryParser m(input);
     std::vector<Loaded> games;
     for (;;) {
-        int c;
-        do c = m.stream.GetChar();
-        while (c >= 0 && c <= 32);
-        if (c != -1) m.stream.Unget();
-        if (m.stream.IsEof()) return games;
+        if (!m.parser.SkipBetweenGames()) return games;
         CGame game;
         std::string message;
         const bool ok = m.parser.LoadGame(game, message);
@@ -150,6 +146,11 @@ const std::string kEventX = "Event=x";
 std::string Warning(int line, const std::string& moveNumber, const std::string& text) {
     return "Warning: Line " + std::to_string(line) + ": Invalid move: " + moveNumber + " \"" + text +
            "\" -- game truncated";
+}
+
+std::string VariationWarning(int line, const std::string& moveNumber, const std::string& text) {
+    return "Warning: Line " + std::to_string(line) + ": Invalid move: " + moveNumber + " \"" + text +
+           "\" -- variation truncated";
 }
 
 std::string Error(int line, const std::string& what) { return "Error: Line " + std::to_string(line) + ": " + what; }
@@ -256,22 +257,38 @@ TEST(PgnParser, InvalidMoves) {
         {H + "1. e4 e5 2. Nf3 {c} (2. Nc3) $1 Ke6", {true, Warning(2, "2...", "Ke6"), kEventX,
                                                       "e4[e5[Nf3$1{c} (Nc3)]]"}},
         {H + "1. e4 e5\n2. Ke3 (2. d4) {x} Nf6", {true, Warning(3, "2.", "Ke3"), kEventX, "e4[e5]"}},
-        // Castling with zeros is the tokens 0 - 0: the move text is "-".
-        {H + "1. 0-0", {true, Warning(2, "1.", "-"), kEventX, ""}},
+        // Castling with zeros is one move text, refused where castling is not legal.
+        {H + "1. 0-0", {true, Warning(2, "1.", "0-0"), kEventX, ""}},
+        {H + "1. Nf3 Nf6 2. g3 g6 3. Bg2 Bg7 4. 0-0 0-0 5. d3 *", {true, "", kEventX,
+                                                                  "Nf3[Nf6[g3[g6[Bg2[Bg7[O-O[O-O[d3]]]]]]]]"}},
         // Other token types are move texts too.
         {H + "1. \"e4\" e5", {true, "", kEventX, "e4[e5]"}},
         {H + "1. e4 <", {true, Warning(2, "1...", "<"), kEventX, "e4"}},
         {H + "1. e4 ]", {true, Warning(2, "1...", "]"), kEventX, "e4"}},
         // The full-move number comes from the position, not from the text.
         {"[FEN \"" + kAfterE4Move41 + "\"]\n1. Zz9", {true, Warning(2, "41...", "Zz9"), "FEN=" + kAfterE4Move41, ""}},
-        // Inside a variation the skipping runs to the end of the game, and
-        // the level above then finds no ")", on the line of the token after.
-        {H + "1. e4 (1. d4 Zz9) e5 1-0\n", {false, Error(3, kMissingParen), kEventX, "e4 (d4)"}},
-        {H + "1. e4 (1. d4 Zz9) e5 1-0 [Event \"y\"]", {false, Error(2, kMissingParen), kEventX, "e4 (d4)"}},
-        {H + "1. e4 (1. d4 Zz9) e5\n[Event \"y\"]", {false, Error(3, kMissingParen), kEventX, "e4 (d4)"}},
-        // ...unless a ")" follows the result that ended the skipping: then the
-        // game goes on, and the warning stays.
-        {H + "1. e4 (1. d4 Zz9 *) e5 *", {true, Warning(2, "1...", "Zz9"), kEventX, "e4[e5] (d4)"}},
+        // Inside a variation only the rest of the variation is skipped, up to
+        // its ")", and the game goes on after it.
+        {H + "1. e4 (1. d4 Zz9) e5 1-0\n", {true, VariationWarning(2, "1...", "Zz9"), kEventX, "e4[e5] (d4)"}},
+        {H + "1. e4 (1. d4 d5 2. Zz9 Nf3 {x} $1 Nf6) e5 *",
+         {true, VariationWarning(2, "2.", "Zz9"), kEventX, "e4[e5] (d4[d5])"}},
+        // Nested variations in the skipped part are passed over whole, a
+        // result inside them too; one at the variation's own level ends it.
+        {H + "1. e4 (1. d4 (1. c4 Zz9 (1... e5 *) e6) d5) e5 *",
+         {true, VariationWarning(2, "1...", "Zz9"), kEventX, "e4[e5] (d4[d5]) (c4)"}},
+        {H + "1. e4 (1. d4 Zz9 (1... e5 *) Nf6 *) e5 *", {true, VariationWarning(2, "1...", "Zz9"), kEventX,
+                                                             "e4[e5] (d4)"}},
+        {H + "1. e4 (Zz9) e5 *", {true, VariationWarning(2, "1.", "Zz9"), kEventX, "e4[e5] ()"}},
+        // Every warning of a game, in input order, the main line's last.
+        {H + "1. e4 (1. d4 Zz9) e5 (1... c5 Qq9)\n2. Ke3 Nf6 *",
+         {true, VariationWarning(2, "1...", "Zz9") + "\n" + VariationWarning(2, "2.", "Qq9") + "\n" +
+                    Warning(3, "2.", "Ke3"),
+          kEventX, "e4[e5 (c5)] (d4)"}},
+        // A "[" or the end of the input met while skipping leaves the
+        // variation open, and the error replaces the warning.
+        {H + "1. e4 (1. d4 Zz9 e5 1-0\n", {false, Error(3, kMissingParen), kEventX, "e4 (d4)"}},
+        {H + "1. e4 (1. d4 Zz9 e5\n[Event \"y\"]", {false, Error(3, kMissingParen), kEventX, "e4 (d4)"}},
+        {H + "1. e4 (1. d4 (1. c4 Zz9) d5", {false, Error(2, kMissingParen), kEventX, "e4 (d4[d5]) (c4)"}},
     });
 }
 
@@ -328,7 +345,8 @@ TEST(PgnParser, LineNumbersWithEachKindOfLineEnd) {
     const LineCase cases[] = {
         {"[Event \"x\"]\n[Site \"y\"]\n\n1. e4 e5\n2. Qz9 *\n", {Warning(0, "2.", "Qz9")}, 5},
         {"[Event \"x\"]\n\n1. e4 (1. d4\n\n[Event \"y\"]\n", {Error(0, kMissingParen)}, 5},
-        {"[Event \"x\"]\n1. e4 (1. d4 Zz9)\n2. d4 1-0\n\n", {Error(0, kMissingParen)}, 5},
+        {"[Event \"x\"]\n1. e4 (1. d4\nZz9)\n1... e5 1-0\n\n", {VariationWarning(0, "1...", "Zz9")}, 3},
+        {"[Event \"x\"]\n1. e4 (1. d4 Zz9 1-0\n\n[Event \"y\"]\n", {Error(0, kMissingParen)}, 4},
         {"[FEN \"x\"]\n\n\n1. e4\n", {Error(0, kBadStart)}, 4},
         {"\n[Event \"x\"]\n1. e4 *\n\n1. d4\n", {"", Error(0, kNoHeaders)}, 5},
         {"[Event \"x\"]\n1. e4\n[Event \"y\"]\n1. e4 e5 ) [Site\n", {"", "", Error(0, kNoHeaders)}, 4},
@@ -379,6 +397,21 @@ TEST(PgnParser, GamesInARow) {
     // The token after a result is left for the next load.
     EXPECT_EQ(Format(LoadAll("[Event \"a\"]\n1. e4 1-0 1. d4\n")),
               Format(std::vector<Loaded>{{true, "", "Event=a", "e4"}, {false, Error(2, kNoHeaders), "", ""}}));
+}
+
+// Between games the loader passes over white space, byte-order marks (files
+// joined by cat keep theirs) and escape lines; anything else starts a game,
+// a broken mark included.
+TEST(PgnParser, WhatStandsBetweenGames) {
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(Format(LoadAll("%x\n[Event \"a\"]\n1. e4 *\n\n" + bom + "%y\n " + bom + bom + "[Event \"b\"]\n*\n%end")),
+              Format(std::vector<Loaded>{{true, "", "Event=a", "e4"}, {true, "", "Event=b", ""}}));
+    EXPECT_EQ(Format(LoadAll("%only escape lines\r%and\r\n" + bom)), "");
+    EXPECT_EQ(Format(LoadAll("[Event \"a\"]\n*\n\xEF\xBB[Event \"b\"]\n")),
+              Format(std::vector<Loaded>{{true, "", "Event=a", ""}, {false, Error(3, kNoHeaders), "", ""}}));
+    // "%" that is not first on its line is no escape line.
+    EXPECT_EQ(Format(LoadAll("[Event \"a\"]\n*\n %x\n")),
+              Format(std::vector<Loaded>{{true, "", "Event=a", ""}, {false, Error(3, kNoHeaders), "", ""}}));
 }
 
 namespace {

@@ -19,8 +19,8 @@ TEST(BigNumbers, MoveNumbersAndGlyphs) {
     EXPECT_EQ(r.code, 0);
 }
 
-// The half-move clock of a FEN tag is never used; the full-move number
-// saturates at the largest int and stays there as moves are played.
+// Both counters of a FEN tag saturate at the largest int and stay there as
+// moves are played.
 TEST(BigNumbers, FenCounters) {
     const std::string pgn = "[FEN \"8/8/8/8/8/8/8/K6k w - - " + k100Digits + " " + k100Digits +
                             "\"]\n\n1. Kb2 Kg2 *\n\n"
@@ -29,18 +29,18 @@ TEST(BigNumbers, FenCounters) {
     CScratchDir dir;
     const RunResult fen = dir.Run("counters.pgn", pgn, {"-l"});
     EXPECT_EQ(fen.out,
-              "8/8/8/8/8/8/8/K6k w - - 0 2147483647\n"
-              "8/8/8/8/8/8/1K6/7k b - - 1 2147483647\n"
-              "8/8/8/8/8/8/1K4k1/8 w - - 2 2147483647\n"
-              "8/8/8/8/8/8/8/K6k b - - 0 5\n"
-              "8/8/8/8/8/8/6k1/K7 w - - 1 6\n");
+              "8/8/8/8/8/8/8/K6k w - - 2147483647 2147483647\n"
+              "8/8/8/8/8/8/1K6/7k b - - 2147483647 2147483647\n"
+              "8/8/8/8/8/8/1K4k1/8 w - - 2147483647 2147483647\n"
+              "8/8/8/8/8/8/8/K6k b - - 2147483647 5\n"
+              "8/8/8/8/8/8/6k1/K7 w - - 2147483647 6\n");
     EXPECT_EQ(fen.err, "");
     EXPECT_EQ(fen.code, 0);
 
     const RunResult epd = dir.Run("counters.pgn", pgn, {"-e", "-s"});
     EXPECT_EQ(epd.out,
-              "8/8/8/8/8/8/8/K6k w - - fmvn 2147483647; hmvc 0; pm Kb2;\n"
-              "8/8/8/8/8/8/1K6/7k b - - fmvn 2147483647; hmvc 1; pm Kg2;\n");
+              "8/8/8/8/8/8/8/K6k w - - fmvn 2147483647; hmvc 2147483647; pm Kb2;\n"
+              "8/8/8/8/8/8/1K6/7k b - - fmvn 2147483647; hmvc 2147483647; pm Kg2;\n");
     EXPECT_EQ(epd.code, 0);
 }
 

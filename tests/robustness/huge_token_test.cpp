@@ -30,7 +30,7 @@ TEST(HugeToken, FiftyMegabyteTagValue) {
                             EveryByteExcept(kHuge, "\"\\\r\n") + "\"]\n\n1... Kd7 *\n";
     CScratchDir dir;
     const RunResult r = dir.Run("tag.pgn", pgn, {"-l"});
-    EXPECT_EQ(r.out, "4k3/8/8/8/8/8/8/4K3 b - - 0 77\n8/3k4/8/8/8/8/8/4K3 w - - 1 78\n");
+    EXPECT_EQ(r.out, "4k3/8/8/8/8/8/8/4K3 b - - 7 77\n8/3k4/8/8/8/8/8/4K3 w - - 8 78\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
 }

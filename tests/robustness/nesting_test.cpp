@@ -27,17 +27,16 @@ TEST(Nesting, TheErrorStopsTheRunAfterEarlierGames) {
 
 // 10,000 empty variations, each inside the one before, are the deepest
 // accepted. A variation opened where no move has been read hangs below the
-// root, so the root ends with 10,000 empty containers; with -v and -l each is
-// a leaf reached by its null move: the start position with black to move and
-// a half-move clock of 1, the variations first and the main line last.
+// root, so the root ends with 10,000 empty containers. An empty variation
+// holds no position, so with -v and -l only the first container is walked,
+// as the main line, by its null move: the start position with black to move
+// and a half-move clock of 1.
 TEST(Nesting, TenThousandLevelsAreReadAndWalked) {
     constexpr int kLevels = 10000;
     CScratchDir dir;
     const std::string pgn = "[Event \"deep\"]\n" + std::string(kLevels, '(') + std::string(kLevels, ')') + " *\n";
     const RunResult r = dir.Run("deep.pgn", pgn, {"-v", "-l"});
-    std::vector<std::string> expected{kStartFen};
-    expected.resize(1 + kLevels, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 1 1");
-    EXPECT_TRUE(LinesAre(r.out, expected));
+    EXPECT_TRUE(LinesAre(r.out, {kStartFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 1 1"}));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
 }
