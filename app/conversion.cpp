@@ -33,6 +33,7 @@ constexpr const char* kUsageLines[] = {
     "         -v  Include variations in output (default is main line only)",
     "         -l  Include leaf nodes (no pm or bm in EPD)",
     "         -s  Only parse a single game from the pgn file",
+    "         -k  Keep going after a game that fails to load",
 };
 
 }  // namespace
@@ -83,6 +84,9 @@ int RunConversion(int argc, char* argv[]) {
                 break;
             case 's': case 'S':
                 options.allGames = false;
+                break;
+            case 'k': case 'K':
+                options.keepGoing = true;
                 break;
             default:
                 break;  // ignored without a message, as is '-' alone

@@ -26,6 +26,7 @@ const char* const kUsageLines[] = {
     "         -v  Include variations in output (default is main line only)",
     "         -l  Include leaf nodes (no pm or bm in EPD)",
     "         -s  Only parse a single game from the pgn file",
+    "         -k  Keep going after a game that fails to load",
 };
 
 // "Version 1.0.4.  Compiled at HH:MM:SS on D Mon YYYY." with the build's
@@ -59,11 +60,11 @@ void ExpectUsage(const std::string& err) {
     std::vector<std::string> lines;
     std::istringstream in(err);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 11u) << err;
+    ASSERT_EQ(lines.size(), 3 + std::size(kUsageLines)) << err;
     EXPECT_EQ(lines[0], "movetrace -- A utility to convert from PGN to a series of FEN/EPD lines");
     EXPECT_FALSE(lines[1].empty());
     EXPECT_TRUE(IsVersionLine(lines[2])) << lines[2];
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[3 + i], kUsageLines[i]);
+    for (std::size_t i = 0; i < std::size(kUsageLines); ++i) EXPECT_EQ(lines[3 + i], kUsageLines[i]);
     EXPECT_EQ(err.back(), '\n');
 }
 
@@ -90,6 +91,12 @@ private:
 };
 
 const std::string kLoadError = "Error loading PGN: Error: Line ";
+
+// What the run over keep-going.pgn with -k writes to standard error.
+const std::string kKeepGoingErr = kLoadError + "5: No PGN Headers found\n" + kLoadError +
+                                  "10: No PGN Headers found\n" + kLoadError + "15: Invalid start position\n" +
+                                  kLoadError + "22: Missing ')' after variation\n" +
+                                  "Warning: Line 26: Invalid move: 2... \"Zz9\" -- game truncated\n";
 
 // ---------------------------------------------------------------------------
 // The table: one fixture, the switches after its name, the expected standard
@@ -248,12 +255,39 @@ const OutputCase kOutputCases[] = {
      "Warning: Line 7: Invalid move: 2... \"Ke7\" -- game truncated\n",
      0},
 
+    // With -k a game that fails to load does not end the run: its message
+    // stands where the run would have stopped, reading goes on at the next
+    // line that begins with "[", and the exit code is 4 at the end. Junk
+    // text with a "[" inside it, stray movetext after a result, a FEN tag
+    // the rules refuse (two failures in a row), a variation left open
+    // before a comment that spans lines and holds a "[" line.
+    {"KeepGoing", {"-k"}, "keep-going.pgn", "keep-going-k.fen", kKeepGoingErr, 4},
+    {"KeepGoingEpdVariationsLeaves", {"-k", "-e", "-v", "-l"}, "keep-going.pgn", "keep-going-k-e-v-l.epd",
+     kKeepGoingErr, 4},
+    {"KeepGoingWhite", {"/K", "-w"}, "keep-going.pgn", "keep-going-k-w.fen", kKeepGoingErr, 4},
+    {"KeepGoingBlack", {"-b", "-keep"}, "keep-going.pgn", "keep-going-k-b.fen", kKeepGoingErr, 4},
+    {"WithoutKeepGoingTheFirstFailureEnds", {}, "keep-going.pgn", "start-e4.fen",
+     kLoadError + "5: No PGN Headers found\n", 4},
+    // -s stops after the first game, whether it loads or not.
+    {"KeepGoingSingleGame", {"-k", "-s"}, "keep-going.pgn", "start-e4.fen", "", 0},
+    {"KeepGoingSingleFailingGame", {"-s", "-k"}, "movetext-first.pgn", "", kLoadError + "1: No PGN Headers found\n",
+     4},
+    // A failure in the last game, followed only by blank lines.
+    {"KeepGoingFailureAtTheEnd", {"-k", "-l"}, "keep-going-end.pgn", "keep-going-end-k-l.fen",
+     kLoadError + "10: Missing ')' after variation\n", 4},
+    // The next game's "[", met in place of ")", starts that game.
+    {"KeepGoingFromThePushedBackBracket", {"-k"}, "three-games.pgn", "three-games-k.fen",
+     kLoadError + "11: Missing ')' after variation\n", 4},
+    {"KeepGoingWithNothingAfter", {"-k"}, "bad-fen.pgn", "", kLoadError + "4: Invalid start position\n", 4},
+    {"KeepGoingWithoutFailures", {"-k", "-e", "-v", "-l"}, "worked.pgn", "worked-v-l.epd", "", 0},
+
     // Files that cannot be opened or read.
     {"MissingFile", {"-e"}, "missing.pgn", "", "Failed to open file: missing.pgn\n", 3},
     {"DirectoryAsFile", {}, ".", "", "Failed to open file: .\n", 3},
     {"SwitchTakenAsFileName", {}, "-e", "", "Failed to open file: -e\n", 3},
     {"EmptyFileName", {}, "", "", "Failed to open file: \n", 3},
     {"ReadFailure", {}, "/proc/self/mem", "", "Error reading file: Input/output error\n", 3},
+    {"ReadFailureWithKeepGoing", {"-k"}, "/proc/self/mem", "", "Error reading file: Input/output error\n", 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2e, OutputTest, ::testing::ValuesIn(kOutputCases),
@@ -387,6 +421,13 @@ TEST(E2eOrder, WarningsComeBeforeTheLinesOfTheirGame) {
 TEST(E2eOrder, LoadErrorComesAfterTheLinesOfEarlierGames) {
     const RunResult r = RunMerged({"three-games.pgn"});
     EXPECT_EQ(r.out, Expected("three-games.fen") + kLoadError + "11: Missing ')' after variation\n");
+    EXPECT_EQ(r.code, 4);
+}
+
+TEST(E2eOrder, WithKeepGoingTheLoadErrorStandsBetweenTheGames) {
+    const RunResult r = RunMerged({"three-games.pgn", "-k"});
+    EXPECT_EQ(r.out, Expected("three-games.fen") + kLoadError + "11: Missing ')' after variation\n" +
+                         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n");
     EXPECT_EQ(r.code, 4);
 }
 
