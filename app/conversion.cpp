@@ -86,6 +86,11 @@ bool ReadSwitches(int argc, char* argv[], ExportOptions& options) {
     return true;
 }
 
+// The names of standard input as a file.
+bool IsStandardInputPath(std::string_view name) {
+    return name == "/dev/stdin" || name == "/dev/fd/0" || name == "/proc/self/fd/0";
+}
+
 // A run that failed on the first line of input that looks compressed gets one
 // more line, the command that would decompress it.
 void HintAtCompression(CConsole& console, std::string_view head, const HintedInput& input) {
@@ -103,7 +108,7 @@ int Convert(const char* name, bool standardInput, const ExportOptions& options) 
     }
     CHeadSource input(&file);
     const int code = RunGames(&input, &options, console);
-    if (code == 4) HintAtCompression(console, input.GetHead(), {name, standardInput});
+    if (code == 4) HintAtCompression(console, input.GetHead(), {name, standardInput || IsStandardInputPath(name)});
     return FinishOutput(console, code);
 }
 
