@@ -31,7 +31,20 @@ constexpr const char* kUsageLines[] = {
     "         -s  Only parse a single game from the pgn file",
 };
 
-// What the game loop writes when the first game fails on the first line.
+// "Version 1.0.4.  Compiled at HH:MM:SS on D Mon YYYY." from the project's
+// version and the build's own time and date ("Feb 12 2002" becomes
+// "12 Feb 2002").
+std::string VersionLine() {
+    char month[16] = "";
+    int day = 0, year = 0;
+    std::sscanf(__DATE__, "%15s %d %d", month, &day, &year);
+    char line[128];
+    std::snprintf(line, sizeof line, "Version %s.  Compiled at %s on %d %s %d.", MOVETRACE_VERSION, __TIME__, day,
+                  month, year);
+    return line;
+}
+
+// The start of the game loop's message when a game fails to load on line 1.
 constexpr std::string_view kLoadErrorOnFirstLine = "Error loading PGN: Error: Line 1: ";
 
 void Write(CConsole& console, Channel channel, std::string_view line) {
@@ -125,17 +138,6 @@ int ShowVersion() {
 }
 
 }  // namespace
-
-std::string VersionLine() {
-    // __DATE__ is "Feb 12 2002"; the line has "12 Feb 2002".
-    char month[16] = "";
-    int day = 0, year = 0;
-    std::sscanf(__DATE__, "%15s %d %d", month, &day, &year);
-    char line[128];
-    std::snprintf(line, sizeof line, "Version %s.  Compiled at %s on %d %s %d.", MOVETRACE_VERSION, __TIME__, day,
-                  month, year);
-    return line;
-}
 
 void PrintBanner(CConsole& console, Channel channel) {
     Write(console, channel, "movetrace -- A utility to convert from PGN to a series of FEN/EPD lines");

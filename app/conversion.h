@@ -2,8 +2,6 @@
 // game loop.
 #pragma once
 
-#include <string>
-
 #include "platform/console.h"
 
 // Returns the exit code: 0 success, 1 no file name, 2 bad argument, 3 the file
@@ -18,8 +16,6 @@ enum class Channel { kOutput, kError };
 
 // Banner, an empty line and the usage lines.
 void PrintUsage(CConsole& console, Channel channel);
-// The three banner lines; the third is the version line.
+// The three banner lines; the third is the version line, which --version
+// writes alone.
 void PrintBanner(CConsole& console, Channel channel);
-// "Version 1.0.4.  Compiled at HH:MM:SS on D Mon YYYY." from the project's
-// version and the build's own time and date.
-std::string VersionLine();
