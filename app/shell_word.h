@@ -6,7 +6,7 @@
 #include <string_view>
 
 // The text unchanged when it is made only of letters, digits and
-// _ . / - + , : @ % (none of which a shell treats specially), else quoted:
+// _ . / - + , : @ % (none of which means anything to a shell), else quoted:
 // in single quotes, an embedded single quote written as '\'', or, when the
 // text holds a control character (a line feed, say), in $'...' with every
 // control character, backslash and single quote escaped, so that the word
