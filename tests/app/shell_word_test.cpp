@@ -70,7 +70,7 @@ const WordCase kCases[] = {
     {"del\x7f", "$'del\\177'"},
 };
 
-TEST(ShellWord, QuotesWhatAShellTreatsSpecially) {
+TEST(ShellWord, QuotesWhatMeansSomethingToAShell) {
     for (const WordCase& c : kCases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ShellWord(c.text), c.word);
