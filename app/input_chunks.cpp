@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,10 @@ constexpr std::int64_t kCutHardLimit = 2 * kCutScanLimit;
 // behind: a file or a memory source answers in far less.
 constexpr auto kReadGrace = std::chrono::milliseconds(200);
 
+std::int64_t EndOf(const CInputChunks::Chunk& chunk) {
+    return chunk.offset + static_cast<std::int64_t>(chunk.bytes.size());
+}
+
 }  // namespace
 
 struct CInputChunks::Shared {
@@ -30,23 +35,46 @@ struct CInputChunks::Shared {
 
     std::deque<ChunkPtr> chunks;  // chunks[i] has the index base + i
     std::size_t base = 0;
-    std::size_t count = 0;      // chunks read so far: the index of the next one
-    std::size_t requested = 0;  // one past the highest index asked for
-    std::size_t readAhead = 0;
-    std::int64_t endLine = 1;  // the line at the end of what is read
-    bool ended = false;        // the input ended (or failed) after `count` chunks
+    std::size_t count = 0;            // chunks read so far: the index of the next one
+    std::int64_t size = 0;            // bytes read so far
+    std::int64_t released = 0;        // the bytes before it are needed no more
+    std::int64_t readAhead = 0;       // bytes read beyond `released` unasked
+    std::size_t requestedIndex = 0;   // one past the highest chunk index asked for
+    std::int64_t requestedSize = 0;   // one past the highest offset asked for
+    std::int64_t endLine = 1;         // the line at the end of what is read
+    bool ended = false;               // the input ended (or failed) after `count` chunks
     std::string error;
     bool inRead = false;
     std::atomic<bool> closed = false;
+
+    bool MayRead() const {
+        return size - released < readAhead || count < requestedIndex || size < requestedSize;
+    }
+    // Asks the reader for the byte at `offset`.
+    void Request(std::int64_t offset) {
+        if (offset < requestedSize) return;
+        requestedSize = offset + 1;
+        wanted.notify_all();
+    }
+    // The index of the chunk that holds the offset, which is read and not
+    // released.
+    std::size_t Find(std::int64_t offset) const {
+        const auto it = std::upper_bound(chunks.begin(), chunks.end(), offset,
+                                         [](std::int64_t at, const ChunkPtr& chunk) { return at < chunk->offset; });
+        return base + static_cast<std::size_t>(it - chunks.begin()) - 1;
+    }
+    ChunkPtr At(std::size_t index) const {
+        if (closed || index < base || index >= count) return nullptr;
+        return chunks[index - base];
+    }
 };
 
-CInputChunks::CInputChunks(CByteSource* input, std::size_t chunkSize, std::size_t readAhead)
-    : m_nChunkSize(chunkSize), m_pShared(std::make_shared<Shared>()) {
+CInputChunks::CInputChunks(CByteSource* input, std::size_t chunkSize, std::int64_t readAhead)
+    : m_pShared(std::make_shared<Shared>()) {
     assert(chunkSize > 0);
-    m_pShared->readAhead = std::max<std::size_t>(readAhead, 1);
+    m_pShared->readAhead = std::max<std::int64_t>(readAhead, 1);
     // The reader shares the state, so that it may outlive this object.
-    m_reader = std::thread(
-        [shared = m_pShared, input, chunkSize] { ReadAll(shared, input, chunkSize); });
+    m_reader = std::thread([shared = m_pShared, input, chunkSize] { ReadAll(shared, input, chunkSize); });
 }
 
 CInputChunks::~CInputChunks() {
@@ -55,65 +83,62 @@ CInputChunks::~CInputChunks() {
 }
 
 void CInputChunks::ReadAll(std::shared_ptr<Shared> shared, CByteSource* input, std::size_t chunkSize) {
-    std::int64_t offset = 0;
+    std::vector<char> buffer(chunkSize);
     std::int64_t line = 1;
     for (;;) {
         {
             std::unique_lock lock(shared->mutex);
-            shared->wanted.wait(lock, [&] {
-                return shared->closed || shared->count < shared->base + shared->readAhead ||
-                       shared->count < shared->requested;
-            });
+            shared->wanted.wait(lock, [&] { return shared->closed || shared->MayRead(); });
             if (shared->closed) return;
             shared->inRead = true;
         }
+        const std::size_t n = input->Read(buffer.data(), chunkSize);
         auto chunk = std::make_shared<Chunk>();
-        chunk->offset = offset;
         chunk->line = line;
-        chunk->bytes.resize(chunkSize);
-        std::size_t filled = 0;
-        while (filled < chunkSize && !shared->closed) {
-            const std::size_t n = input->Read(chunk->bytes.data() + filled, chunkSize - filled);
-            if (n == 0) break;
-            filled += n;
-        }
-        chunk->bytes.resize(filled);
-        const char* bytes = chunk->bytes.data();
-        for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', filled - (p - bytes)))); ++p)
-            ++line;
-        offset += static_cast<std::int64_t>(filled);
+        chunk->bytes.assign(buffer.data(), n);
+        line += std::count(buffer.data(), buffer.data() + n, '\n');
 
         std::lock_guard lock(shared->mutex);
         shared->inRead = false;
         shared->idle.notify_all();
         if (shared->closed) return;
-        const bool end = filled < chunkSize;
-        if (filled > 0) {
+        chunk->offset = shared->size;
+        shared->endLine = line;
+        if (n > 0) {
             shared->chunks.push_back(std::move(chunk));
             ++shared->count;
-        }
-        shared->endLine = line;
-        if (end) {
+            shared->size += static_cast<std::int64_t>(n);
+        } else {
             shared->ended = true;
             if (input->HasError()) shared->error = input->GetError();
         }
         shared->readable.notify_all();
-        if (end) return;
+        if (n == 0) return;
     }
 }
 
-CInputChunks::ChunkPtr CInputChunks::Get(std::size_t index) {
+std::size_t CInputChunks::IndexOf(std::int64_t offset) {
     Shared& s = *m_pShared;
     std::unique_lock lock(s.mutex);
-    if (index >= s.requested) {
-        s.requested = index + 1;
+    s.Request(offset);
+    s.readable.wait(lock, [&] { return s.closed || offset < s.size || s.ended; });
+    if (s.closed || offset >= s.size) return s.count;
+    if (s.chunks.empty() || offset < s.chunks.front()->offset) return kReleased;
+    return s.Find(offset);
+}
+
+CInputChunks::ChunkPtr CInputChunks::Get(std::size_t index) {
+    if (index == kReleased) return nullptr;
+    Shared& s = *m_pShared;
+    std::unique_lock lock(s.mutex);
+    if (index >= s.requestedIndex) {
+        s.requestedIndex = index + 1;
         s.wanted.notify_all();
     }
     s.readable.wait(lock, [&] { return s.closed || index < s.count || s.ended; });
     // A released chunk is never asked for again; should it be, the piece
     // that asks ends, and its work is not used.
-    if (s.closed || index >= s.count || index < s.base) return nullptr;
-    return s.chunks[index - s.base];
+    return s.At(index);
 }
 
 std::string CInputChunks::GetError() {
@@ -122,8 +147,7 @@ std::string CInputChunks::GetError() {
 }
 
 std::int64_t CInputChunks::LineAt(std::int64_t offset) {
-    const std::size_t index = static_cast<std::size_t>(offset) / m_nChunkSize;
-    const ChunkPtr chunk = Get(index);
+    const ChunkPtr chunk = Get(IndexOf(offset));
     if (chunk == nullptr) {
         std::lock_guard lock(m_pShared->mutex);
         return m_pShared->endLine;
@@ -132,38 +156,63 @@ std::int64_t CInputChunks::LineAt(std::int64_t offset) {
     return chunk->line + std::count(chunk->bytes.data(), chunk->bytes.data() + within, '\n');
 }
 
-CInputChunks::Cut CInputChunks::FindCut(std::int64_t from) {
+CInputChunks::Cut CInputChunks::FindCut(std::int64_t start, std::int64_t size, bool wait) {
+    Shared& s = *m_pShared;
+    const std::int64_t from = start + size;
+    std::size_t index;
+    {
+        std::unique_lock lock(s.mutex);
+        if (wait) {
+            s.Request(start);
+            s.readable.wait(lock, [&] { return s.closed || start < s.size || s.ended; });
+        }
+        if (s.closed) return {start, true, true};
+        if (from >= s.size) {
+            if (s.ended) return {s.size, true, true};
+            if (!wait || start >= s.size) return {start, false, false};
+            return {s.size, false, true};  // the end of what is read serves
+        }
+        index = s.Find(from);
+    }
+
     std::int64_t pos = from;
     bool lineStartsNext = false;  // the byte at pos begins a line
     bool afterReturn = false;     // the byte before pos is a carriage return
     bool knowPrevious = false;    // a whole line start was seen, whose first byte is:
     char previousFirst = 0;
-    for (;;) {
-        const ChunkPtr chunk = Get(static_cast<std::size_t>(pos) / m_nChunkSize);
-        if (chunk == nullptr) return {pos, true};
+    for (;; ++index) {
+        ChunkPtr chunk;
+        {
+            std::lock_guard lock(s.mutex);
+            chunk = s.At(index);
+            if (chunk == nullptr) {
+                if (s.ended || s.closed) return {s.size, true, true};
+                if (!wait) return {pos, false, false};
+                return {pos, false, true};  // the end of what is read serves
+            }
+        }
         const std::string& bytes = chunk->bytes;
         for (std::size_t i = static_cast<std::size_t>(pos - chunk->offset); i < bytes.size(); ++i, ++pos) {
             const char c = bytes[i];
             if (lineStartsNext || (afterReturn && c != '\n')) {
-                if (knowPrevious && c == '[' && previousFirst != '[') return {pos, false};
-                if (pos - from >= kCutScanLimit) return {pos, false};
+                if (knowPrevious && c == '[' && previousFirst != '[') return {pos, false, true};
+                if (pos - from >= kCutScanLimit) return {pos, false, true};
                 knowPrevious = true;
                 previousFirst = c;
             }
-            if (pos - from >= kCutHardLimit) return {pos, false};
+            if (pos - from >= kCutHardLimit) return {pos, false, true};
             lineStartsNext = c == '\n';
             afterReturn = c == '\r';
         }
-        // Only the last chunk is short: the input ends in it.
-        if (bytes.size() < m_nChunkSize) return {chunk->offset + static_cast<std::int64_t>(bytes.size()), true};
+        pos = EndOf(*chunk);
     }
 }
 
 void CInputChunks::Release(std::int64_t offset) {
     Shared& s = *m_pShared;
     std::lock_guard lock(s.mutex);
-    const std::size_t keep = static_cast<std::size_t>(offset) / m_nChunkSize;
-    while (s.base < keep && !s.chunks.empty()) {
+    s.released = std::max(s.released, offset);
+    while (!s.chunks.empty() && EndOf(*s.chunks.front()) <= offset) {
         s.chunks.pop_front();
         ++s.base;
     }
@@ -184,18 +233,12 @@ void CInputChunks::Close() {
     }
 }
 
-CChunkSource::CChunkSource(CInputChunks& chunks, std::int64_t offset)
-    : m_chunks(chunks),
-      m_nIndex(static_cast<std::size_t>(offset) / chunks.ChunkSize()),
-      m_nPos(static_cast<std::size_t>(offset) % chunks.ChunkSize()) {}
+CChunkSource::CChunkSource(CInputChunks& chunks, std::int64_t offset) : m_chunks(chunks), m_nOffset(offset) {}
 
 std::size_t CChunkSource::Read(char* buffer, std::size_t size) {
     if (m_bEnded || size == 0) return 0;
-    while (m_pChunk == nullptr || m_nPos >= m_pChunk->bytes.size()) {
-        if (m_pChunk != nullptr) {
-            ++m_nIndex;
-            m_nPos = 0;
-        }
+    while (m_pChunk == nullptr || m_nOffset >= EndOf(*m_pChunk)) {
+        m_nIndex = m_pChunk == nullptr ? m_chunks.IndexOf(m_nOffset) : m_nIndex + 1;
         m_pChunk = m_chunks.Get(m_nIndex);
         if (m_pChunk == nullptr) {
             m_bEnded = true;
@@ -204,8 +247,9 @@ std::size_t CChunkSource::Read(char* buffer, std::size_t size) {
             return 0;
         }
     }
-    const std::size_t n = std::min(size, m_pChunk->bytes.size() - m_nPos);
-    std::memcpy(buffer, m_pChunk->bytes.data() + m_nPos, n);
-    m_nPos += n;
+    const std::size_t at = static_cast<std::size_t>(m_nOffset - m_pChunk->offset);
+    const std::size_t n = std::min(size, m_pChunk->bytes.size() - at);
+    std::memcpy(buffer, m_pChunk->bytes.data() + at, n);
+    m_nOffset += static_cast<std::int64_t>(n);
     return n;
 }

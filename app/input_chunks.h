@@ -1,10 +1,12 @@
 // CInputChunks: the input of a parallel run, read once from front to back by a
 // thread of its own, in chunks that the other threads share.
 //
-// Chunk k holds the bytes from k * chunkSize on; only the last is shorter.
-// The reader keeps a number of chunks read ahead of the oldest one still
-// needed, and reads further whenever a thread asks for a chunk beyond them,
-// so that a game longer than the read-ahead is never waited for in vain.
+// Each chunk is what one read of the input gave (at most the chunk size): a
+// file gives whole chunks, a pipe what it has, so that the bytes of a slow
+// pipe are there to be worked on as soon as they come, as in a run on one
+// thread. The reader keeps some bytes read ahead of the oldest one still
+// needed, and reads further whenever a thread asks for bytes beyond them, so
+// that a game longer than the read-ahead is never waited for in vain.
 // Chunks that nobody needs any more are freed (threads hold the chunks they
 // read by a shared pointer).
 #pragma once
@@ -19,8 +21,6 @@
 
 class CInputChunks {
 public:
-    static constexpr std::size_t kDefaultChunkSize = 256 * 1024;
-
     struct Chunk {
         std::int64_t offset;  // of its first byte in the input
         std::int64_t line;    // the line on which its first byte stands, from 1
@@ -28,39 +28,48 @@ public:
     };
     using ChunkPtr = std::shared_ptr<const Chunk>;
 
-    // A place where a piece of the work may begin, and whether it is the end
-    // of the input.
+    // A place where a piece of the work may begin. atEnd: it is the end of
+    // the input. ready: false when the place is not known yet (see FindCut).
     struct Cut {
         std::int64_t offset;
         bool atEnd;
+        bool ready;
     };
 
     // Starts reading the input, which must outlive this object unless the
     // reader is left behind (see LeftReaderBehind).
-    CInputChunks(CByteSource* input, std::size_t chunkSize, std::size_t readAhead);
+    CInputChunks(CByteSource* input, std::size_t chunkSize, std::int64_t readAhead);
     ~CInputChunks();
     CInputChunks(const CInputChunks&) = delete;
     CInputChunks& operator=(const CInputChunks&) = delete;
 
-    std::size_t ChunkSize() const { return m_nChunkSize; }
+    // The index of the chunk that holds the byte at this offset, once it is
+    // read; at the end of the input (or once closed), the index after the
+    // last chunk; kReleased when the chunk was released.
+    static constexpr std::size_t kReleased = static_cast<std::size_t>(-1);
+    std::size_t IndexOf(std::int64_t offset);
     // The chunk with this index, once it is read; null when the input ends
-    // before it or the store is closed.
+    // before it, the store is closed, or the chunk was released.
     ChunkPtr Get(std::size_t index);
     // The reason why reading the input failed at its end; empty when it did
     // not (or has not yet).
     std::string GetError();
     // The line on which the byte at this offset stands (or the end of the
-    // input, when the offset is its size); the chunk that holds it must not
-    // have been released.
+    // input, at its size); what holds it must not have been released.
     std::int64_t LineAt(std::int64_t offset);
-    // The first line start after `from` where a game probably begins: a line
-    // that begins with "[" after one that does not (a blank line or the end
-    // of a movetext). When none comes within a few megabytes, the next line
-    // start after them or, without one, the place where the scan ended; the
-    // end of the input when it comes first. Any place serves: it is only
-    // where a piece of the work begins.
-    Cut FindCut(std::int64_t from);
-    // Chunks that end at or before this offset are needed no more.
+    // The end of the next piece of the work, which begins at `start` and
+    // should be about `size` bytes long: the first line start from
+    // start + size on where a game probably begins, a line that begins with
+    // "[" after one that does not (a blank line or the end of a movetext).
+    // When none comes within a few megabytes, the next line start after
+    // them or, without one, the place where the scan ended; the end of the
+    // input when it comes first. Any place serves: it is only where a piece
+    // of the work begins. Bytes not yet read are not waited for: the end of
+    // what is read serves as well. Only with `wait` does it wait, for one
+    // byte after `start` or the end of the input; without it, the cut is not
+    // ready while start + size is not read.
+    Cut FindCut(std::int64_t start, std::int64_t size, bool wait);
+    // The bytes before this offset are needed no more.
     void Release(std::int64_t offset);
     // Every Get returns null from now on, and the reader stops.
     void Close();
@@ -73,7 +82,6 @@ private:
     struct Shared;
     static void ReadAll(std::shared_ptr<Shared> shared, CByteSource* input, std::size_t chunkSize);
 
-    std::size_t m_nChunkSize;
     std::shared_ptr<Shared> m_pShared;
     std::thread m_reader;
     bool m_bLeftBehind = false;
@@ -89,8 +97,8 @@ public:
 
 private:
     CInputChunks& m_chunks;
+    std::int64_t m_nOffset;  // of the next byte to give
     CInputChunks::ChunkPtr m_pChunk;
-    std::size_t m_nIndex;
-    std::size_t m_nPos;
+    std::size_t m_nIndex = 0;
     bool m_bEnded = false;
 };

@@ -65,6 +65,21 @@ struct Task {
     bool done = false;
 };
 
+// A piece to be read, in the storage of one written out before when there
+// is one: the records of the pieces are about the same size, and reusing
+// them spares the allocations and the page faults of fresh memory.
+std::unique_ptr<Task> NewTask(std::vector<std::unique_ptr<Task>>& spare, std::int64_t start, std::int64_t stop) {
+    if (spare.empty()) return std::make_unique<Task>(start, stop);
+    std::unique_ptr<Task> task = std::move(spare.back());
+    spare.pop_back();
+    task->start = start;
+    task->stop = stop;
+    task->record.out.clear();
+    task->record.events.clear();
+    task->done = false;
+    return task;
+}
+
 // Reads the piece [start, stop) of the input into the record.
 void RunPiece(CInputChunks& chunks, std::int64_t start, std::int64_t stop, const ExportOptions* options,
               CConsoleRecord& record) {
@@ -134,24 +149,38 @@ private:
 // decides.
 class CMerge {
 public:
-    CMerge(CConsole& console, CInputChunks& chunks, const ExportOptions* options)
-        : m_console(console), m_chunks(chunks), m_pOptions(options) {}
+    CMerge(CConsole& console, CInputChunks& chunks, const ExportOptions* options, ParallelStats* stats)
+        : m_console(console), m_chunks(chunks), m_pOptions(options), m_pStats(stats) {}
 
     // Writes the part of the task's record that the single-thread run
     // writes. True when the run goes on after it; else the exit code is set.
     bool Write(const Task& task) {
-        if (task.start == 0) return Replay(task.record, 0);
-        if (m_nExpected >= task.stop) return true;
-        if (const auto from = FindStart(task.record)) return Replay(task.record, *from);
+        if (m_pStats != nullptr) ++m_pStats->pieces;
+        if (task.start != 0 && m_nExpected >= task.stop) {  // the piece before ran over it
+            if (m_pStats != nullptr) ++m_pStats->skipped;
+            return true;
+        }
+        const CConsoleRecord* record = &task.record;
+        std::optional<std::size_t> from = task.start == 0 ? 0 : FindStart(task.record);
         CConsoleRecord again;
-        RunPiece(m_chunks, m_nExpected, task.stop, m_pOptions, again);
-        return Replay(again, FindStart(again).value_or(again.events.size()));
+        if (!from) {
+            // Read again from where the run really is: a fresh start.
+            ReadAgain(m_nExpected, task.stop, again);
+            record = &again;
+            from = FindStart(again);
+        }
+        return Replay(*record, from.value_or(record->events.size()));
     }
 
     std::int64_t Expected() const { return m_nExpected; }
     int Code() const { return m_nCode; }
 
 private:
+    void ReadAgain(std::int64_t start, std::int64_t stop, CConsoleRecord& record) {
+        if (m_pStats != nullptr) ++m_pStats->readAgain;
+        RunPiece(m_chunks, start, stop, m_pOptions, record);
+    }
+
     std::optional<std::size_t> FindStart(const CConsoleRecord& record) const {
         for (std::size_t i = 0; i < record.events.size(); ++i) {
             const CConsoleRecord::Event& event = record.events[i];
@@ -165,6 +194,8 @@ private:
         return false;
     }
 
+    // Writes the record from its event `first` on: true when the run goes on
+    // after it.
     bool Replay(const CConsoleRecord& record, std::size_t first) {
         const std::string_view out = record.out;
         std::size_t pos = first < record.events.size() ? record.events[first].at : out.size();
@@ -182,8 +213,6 @@ private:
                     pos = end + 1;
                     break;
                 }
-                case kMarkGameStart:
-                    break;
                 case kMarkOutputCheck:
                     if (!m_console.IsOk()) return Finish(m_bFailed ? kExitLoadFailed : kExitOk);
                     break;
@@ -195,11 +224,11 @@ private:
                         m_nExpected = event.value;
                         return true;
                     }
+                    if (event.value == kEndOfInput) return Finish(m_bFailed ? kExitLoadFailed : kExitOk);
                     if (event.value == kEndReadError) return Finish(kExitReadFailed);
-                    if (event.value == kEndLoadFailed) return Finish(kExitLoadFailed);
-                    return Finish(m_bFailed ? kExitLoadFailed : kExitOk);
+                    return Finish(kExitLoadFailed);
                 default:
-                    break;
+                    break;  // a game start
             }
         }
         // Every piece ends with its end mark; a record without one is a
@@ -210,6 +239,7 @@ private:
     CConsole& m_console;
     CInputChunks& m_chunks;
     const ExportOptions* m_pOptions;
+    ParallelStats* m_pStats;
     std::int64_t m_nExpected = 0;
     bool m_bFailed = false;
     int m_nCode = 0;
@@ -221,36 +251,43 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
                      const ParallelSettings& settings, bool& leftReaderBehind) {
     const int threads = std::max(settings.threads, 2);
     // Pieces in flight: enough to keep every worker busy while the oldest is
-    // written out, and no more, so that memory does not grow with the input.
-    const std::size_t window = static_cast<std::size_t>(threads) * 3 / 2 + 2;
-    const std::size_t readAhead = (window * settings.pieceSize) / settings.chunkSize + 2;
+    // waited for (pieces differ in their games, and so in time), and no
+    // more, so that memory does not grow with the input.
+    const std::size_t window = static_cast<std::size_t>(threads) * 3 + 3;
+    const std::int64_t readAhead = static_cast<std::int64_t>(window * settings.pieceSize + 2 * settings.chunkSize);
 
     CInputChunks chunks(input, settings.chunkSize, readAhead);
     int code;
     {
         // The pieces outlive the workers that fill them.
         std::deque<std::unique_ptr<Task>> tasks;
+        std::vector<std::unique_ptr<Task>> spare;  // written out, their storage kept for the next
         CWorkers workers(chunks, options, threads);
-        CMerge merge(console, chunks, options);
+        CMerge merge(console, chunks, options, settings.stats);
         std::int64_t next = 0;
         bool allCut = false;
         for (;;) {
+            // New pieces while the window has room and their input is there;
+            // with none in flight, the run waits for input.
             while (!allCut && tasks.size() < window) {
-                const CInputChunks::Cut cut = chunks.FindCut(next + static_cast<std::int64_t>(settings.pieceSize));
+                const CInputChunks::Cut cut =
+                    chunks.FindCut(next, static_cast<std::int64_t>(settings.pieceSize), tasks.empty());
+                if (!cut.ready) break;
                 allCut = cut.atEnd;
-                tasks.push_back(std::make_unique<Task>(next, allCut ? kNoStop : cut.offset));
+                tasks.push_back(NewTask(spare, next, allCut ? kNoStop : cut.offset));
                 workers.Add(tasks.back().get());
                 next = cut.offset;
             }
             workers.WaitFor(*tasks.front());
             const bool goesOn = merge.Write(*tasks.front());
+            spare.push_back(std::move(tasks.front()));
             tasks.pop_front();
-            if (!goesOn || tasks.empty()) {
+            if (!goesOn || (tasks.empty() && allCut)) {
                 code = goesOn ? kExitLoadFailed : merge.Code();  // a run without an end mark is a fault
                 break;
             }
             // What the pieces still to be written may read stays.
-            chunks.Release(std::min(merge.Expected(), tasks.front()->start));
+            chunks.Release(tasks.empty() ? merge.Expected() : std::min(merge.Expected(), tasks.front()->start));
         }
         // Pieces still running end at once, their input gone.
         chunks.Close();

@@ -16,10 +16,18 @@
 #include "platform/byte_source.h"
 #include "platform/console.h"
 
+// What a run did with its pieces, for tests and measurements.
+struct ParallelStats {
+    std::size_t pieces = 0;     // written out, or passed over
+    std::size_t skipped = 0;    // passed over: the piece before ran beyond them
+    std::size_t readAgain = 0;  // read again from where the piece before really ended
+};
+
 struct ParallelSettings {
     int threads = 2;                          // worker threads, 2 or more
-    std::size_t pieceSize = 256 * 1024;       // the input bytes of a piece, at least
+    std::size_t pieceSize = 128 * 1024;       // the input bytes of a piece, at least
     std::size_t chunkSize = 256 * 1024;       // the unit in which the input is read and kept
+    ParallelStats* stats = nullptr;           // counted into, when given
 };
 
 // Returns the exit code of RunGames on the same input. `leftReaderBehind`

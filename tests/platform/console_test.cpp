@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -103,6 +106,86 @@ TEST(ConsoleTest, AClosedPipeIsAQuietEnd) {
     EXPECT_TRUE(console.IsBroken());
     EXPECT_FALSE(console.HasFailed());
     ::close(fds[1]);
+}
+
+// Every write() made to the descriptor, one by one: a socket of packets keeps
+// the bounds of each write.
+class WriteLog {
+public:
+    WriteLog() {
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, m_fds), 0);
+        const int size = 1 << 20;
+        ::setsockopt(m_fds[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        m_reader = std::thread([this] {
+            std::vector<char> buffer(1 << 20);
+            for (ssize_t n; (n = ::read(m_fds[1], buffer.data(), buffer.size())) > 0;)
+                m_writes.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+        });
+    }
+    int Fd() const { return m_fds[0]; }
+    // Ends the log and gives the writes made.
+    std::vector<std::string> Writes() {
+        ::shutdown(m_fds[0], SHUT_WR);
+        m_reader.join();
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+        return m_writes;
+    }
+
+private:
+    int m_fds[2];
+    std::thread m_reader;
+    std::vector<std::string> m_writes;
+};
+
+// Lines short and long (up to beyond the whole buffer) with messages among
+// them, as the game loop writes them; the first ones fill the buffer exactly.
+void WriteScript(CConsole& console) {
+    for (int i = 0; i < 200; ++i) console.WriteLine(std::string(1023, 'z'));
+    for (int i = 0; i < 3000; ++i) {
+        const std::size_t length = i % 500 == 7 ? 70000 : i % 300 == 5 ? CConsole::kLongLine + i % 3 : 20 + i % 91;
+        console.WriteLine(std::string(length, static_cast<char>('a' + i % 26)));
+        if (i % 700 == 3) console.WriteError("message " + std::to_string(i));
+        if (i % 50 == 0) console.Mark(CConsoleRecord::kFirstMark, i);
+    }
+}
+
+// A record written out again, its runs of short lines by WriteLines, makes
+// the very writes of the console that wrote the lines itself.
+TEST(ConsoleTest, ARecordWrittenOutAgainMakesTheSameWrites) {
+    WriteLog direct;
+    {
+        CConsole console(direct.Fd(), direct.Fd());
+        WriteScript(console);
+    }
+    CConsoleRecord record;
+    {
+        CConsole recording(record);
+        WriteScript(recording);
+        EXPECT_TRUE(recording.IsOk());
+    }
+    WriteLog replayed;
+    {
+        CConsole console(replayed.Fd(), replayed.Fd());
+        std::string_view out = record.out;
+        std::size_t pos = 0;
+        for (const CConsoleRecord::Event& event : record.events) {
+            console.WriteLines(out.substr(pos, event.at - pos));
+            pos = event.at;
+            if (event.kind == CConsoleRecord::kMessage) console.WriteError(event.text);
+            if (event.kind == CConsoleRecord::kLongLine) {
+                const std::size_t end = out.find('\n', pos);
+                console.WriteLine(out.substr(pos, end - pos));
+                pos = end + 1;
+            }
+        }
+        console.WriteLines(out.substr(pos));
+    }
+    const std::vector<std::string> expected = direct.Writes();
+    const std::vector<std::string> actual = replayed.Writes();
+    EXPECT_GT(expected.size(), 10u);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << "write " << i;
 }
 
 }  // namespace

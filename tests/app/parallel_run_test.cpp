@@ -1,0 +1,204 @@
+// The game loop on several threads against the loop on one: for every input,
+// switch and way of cutting the input into pieces, the same bytes on each
+// stream, the same messages in the same places among the lines, the same
+// exit code. Tiny pieces and chunks put the cuts everywhere: inside tag
+// pairs, comments, variations and line ends.
+#include "app/parallel_run.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/export_options.h"
+#include "app/game_loop.h"
+#include "app/test_sources.h"
+#include "platform/console.h"
+#include "platform/memory_source.h"
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out, err, both;  // `both`: the two streams into one file
+    bool operator==(const Outcome&) const = default;
+};
+
+// Runs the loop (threads 1) or the parallel run on the input made by
+// `source`, twice: streams apart and into one file.
+template <typename MakeSource>
+Outcome RunOn(MakeSource makeSource, const ExportOptions& options, const ParallelSettings* settings) {
+    Outcome outcome{};
+    for (const bool together : {false, true}) {
+        CapturedStream out, err;
+        int code;
+        {
+            auto source = makeSource();
+            CConsole console(out.Fd(), together ? out.Fd() : err.Fd());
+            bool leftBehind = false;
+            code = settings == nullptr ? RunGames(&source, &options, console)
+                                       : RunGamesParallel(&source, &options, console, *settings, leftBehind);
+            console.Flush();
+            EXPECT_FALSE(leftBehind);
+        }
+        if (together) {
+            outcome.both = out.Text();
+        } else {
+            outcome.code = code;
+            outcome.out = out.Text();
+            outcome.err = err.Text();
+        }
+    }
+    return outcome;
+}
+
+std::string FixtureText(const std::string& name) {
+    std::ifstream in(std::string(MOVETRACE_FIXTURE_DIR) + "/fixtures/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every fixture of the end-to-end tests, one after another, the file with a
+// byte-order mark first: load failures, warnings and odd line ends in the
+// middle of one input.
+std::string AllFixtures() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MOVETRACE_FIXTURE_DIR) + "/fixtures"))
+        if (entry.path().extension() == ".pgn") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string text = FixtureText("bom.pgn");
+    for (const std::string& name : names)
+        if (name != "bom.pgn") text += FixtureText(name) + "\n";
+    return text;
+}
+
+ExportOptions Switches(const std::string& letters) {
+    ExportOptions options;
+    for (const char c : letters) {
+        if (c == 'e') options.epdOutput = true;
+        if (c == 'v') options.includeVariations = true;
+        if (c == 'l') options.includeLeaves = true;
+        if (c == 'k') options.keepGoing = true;
+        if (c == 'w') options.showBlackToMove = false;
+        if (c == 'b') options.showWhiteToMove = false;
+    }
+    return options;
+}
+
+const char* const kSwitchSets[] = {"", "k", "evlk", "evl", "wk", "bvk"};
+
+struct Cutting {
+    int threads;
+    std::size_t pieceSize, chunkSize;
+};
+const Cutting kCuttings[] = {{2, 1, 5}, {2, 40, 7}, {8, 3, 4096}, {8, 200, 64}, {3, 1000, 333}, {8, 1 << 17, 1 << 18}};
+
+ParallelStats ExpectSameAsOneThread(const std::string& input, const std::string& what) {
+    ParallelStats stats;
+    for (const char* letters : kSwitchSets) {
+        const ExportOptions options = Switches(letters);
+        const auto source = [&] { return CMemorySource(input, 5); };
+        const Outcome single = RunOn(source, options, nullptr);
+        for (const Cutting& cutting : kCuttings) {
+            const ParallelSettings settings{cutting.threads, cutting.pieceSize, cutting.chunkSize, &stats};
+            const Outcome parallel = RunOn(source, options, &settings);
+            EXPECT_EQ(parallel.code, single.code) << what << " -" << letters << " pieces " << cutting.pieceSize;
+            EXPECT_EQ(parallel.err, single.err) << what << " -" << letters << " pieces " << cutting.pieceSize;
+            EXPECT_EQ(parallel.both, single.both) << what << " -" << letters << " pieces " << cutting.pieceSize;
+            // Compared last: the longest to show.
+            EXPECT_EQ(parallel.out, single.out) << what << " -" << letters << " pieces " << cutting.pieceSize;
+        }
+    }
+    return stats;
+}
+
+TEST(ParallelRunTest, EveryFixtureAlone) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MOVETRACE_FIXTURE_DIR) + "/fixtures"))
+        if (entry.path().extension() == ".pgn")
+            ExpectSameAsOneThread(FixtureText(entry.path().filename().string()), entry.path().filename().string());
+}
+
+TEST(ParallelRunTest, AllFixturesInOneInput) { ExpectSameAsOneThread(AllFixtures(), "all fixtures"); }
+
+// Tag pairs inside comments, where the cuts fall: some pieces begin with a
+// game that is none, are passed over, or are read again from the true start.
+TEST(ParallelRunTest, TagPairsInsideComments) {
+    const ParallelStats stats = ExpectSameAsOneThread(FixtureText("comment-tags.pgn"), "comment-tags.pgn");
+    EXPECT_GT(stats.skipped, 0u);
+    EXPECT_GT(stats.readAgain, 0u);
+}
+
+// A game longer than many pieces, among short ones; the line numbers of
+// the warning after it count from the start of the input.
+TEST(ParallelRunTest, AGameLongerThanManyPieces) {
+    std::string input = "[Event \"short\"]\n\n1. e4 e5 *\n\n[Event \"long\"]\n\n";
+    for (int i = 1; i <= 100; ++i)
+        input += std::to_string(2 * i - 1) + ". Nf3 Nf6 " + std::to_string(2 * i) + ". Ng1 Ng8 {a comment\n[Event \"x\"]\n}\n";
+    input += "*\n\n[Event \"after\"]\n\n1. d4 Ke7 *\n";
+    ExpectSameAsOneThread(input, "long game");
+}
+
+// Line ends of every kind, and none at the end.
+TEST(ParallelRunTest, LineEnds) {
+    const std::string games = "[Event \"a\"]\n\n1. e4 {x\n\n[Event \"y\"]\n} e5 *\n\n[Event \"b\"]\n\n1. d4 Kd7 *\n\n";
+    std::string crlf, cr;
+    for (const char c : games) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        cr += c == '\n' ? '\r' : c;
+    }
+    ExpectSameAsOneThread(crlf + crlf + crlf, "CR LF");
+    ExpectSameAsOneThread(cr + cr + cr, "CR");
+    ExpectSameAsOneThread(games + games + "[Event \"c\"]\n\n1. c4", "no line end at the end");
+}
+
+// Reading fails part way: the games before the failure, then the message
+// and exit code 3, as on one thread, wherever the cuts fall.
+TEST(ParallelRunTest, AReadFailurePartWay) {
+    std::string games;
+    for (int i = 0; i < 12; ++i) games += "[Event \"" + std::to_string(i) + "\"]\n\n1. e4 e5 2. Nf3 Nc6 {\n[Event \"x\"]\n} *\n\n";
+    for (const std::size_t at : {std::size_t{0}, games.size() / 3, games.size() / 2, games.size()}) {
+        const auto source = [&] { return FailingSource(games.substr(0, at), 3, "Input/output error"); };
+        const Outcome single = RunOn(source, ExportOptions{}, nullptr);
+        EXPECT_EQ(single.code, 3) << "failure at " << at;
+        for (const Cutting& cutting : kCuttings) {
+            const ParallelSettings settings{cutting.threads, cutting.pieceSize, cutting.chunkSize};
+            EXPECT_EQ(RunOn(source, ExportOptions{}, &settings), single) << "failure at " << at;
+        }
+    }
+}
+
+// Standard output closed by its reader: the run ends quietly, with the exit
+// code of the one-thread run (4 after a failure with keepGoing).
+TEST(ParallelRunTest, AClosedOutputEndsTheRun) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string input = AllFixtures() + AllFixtures();
+    for (const char* letters : {"", "k", "evlk"}) {
+        const ExportOptions options = Switches(letters);
+        const auto run = [&](const ParallelSettings* settings) {
+            int fds[2];
+            EXPECT_EQ(::pipe(fds), 0);
+            ::close(fds[0]);
+            CapturedStream err;
+            CMemorySource source(input);
+            CConsole console(fds[1], err.Fd());
+            bool leftBehind = false;
+            const int code = settings == nullptr ? RunGames(&source, &options, console)
+                                                 : RunGamesParallel(&source, &options, console, *settings, leftBehind);
+            ::close(fds[1]);
+            return std::make_pair(code, err.Text());
+        };
+        const auto single = run(nullptr);
+        for (const Cutting& cutting : kCuttings) {
+            const ParallelSettings settings{cutting.threads, cutting.pieceSize, cutting.chunkSize};
+            EXPECT_EQ(run(&settings), single) << "-" << letters << " pieces " << cutting.pieceSize;
+        }
+    }
+}
+
+}  // namespace
