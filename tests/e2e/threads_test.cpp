@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -148,35 +147,25 @@ TEST(E2eThreads, AClosedPipe) {
     }
 }
 
-// A pipe that never ends: the first game fails to load, and the run ends
-// with its message at once, though the input goes on.
-TEST(E2eThreads, AnEndlessPipeAfterAFailure) {
+// A pipe that gives the first game and then nothing, without ending: the
+// game fails to load, and the run ends with its message at once, as on one
+// thread, though the thread that reads the input still waits for more.
+TEST(E2eThreads, AStalledPipeAfterAFailure) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
+    std::string data = Fixture("bad-fen.pgn");
+    data.resize(60000, '\n');
+    ASSERT_EQ(::write(fds[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
     RunSetup setup;
     setup.dir = kFixtures;
-    setup.stdinPath = "/dev/fd/" + std::to_string(fds[0]);
-    std::string data = Fixture("bad-fen.pgn");
-    data.resize(300 * 1024, '\n');  // more than a chunk: the run sees the failure before the input ends
-    ASSERT_EQ(::write(fds[1], data.data(), 65536), 65536);
-    ChildProcess child = StartMovetrace({"-", "-j4"}, setup);
-    // Write the rest from a thread that stops when the child is gone.
-    std::thread writer([&] {
-        for (std::size_t at = 65536; at < data.size();) {
-            const ssize_t n = ::write(fds[1], data.data() + at, data.size() - at);
-            if (n <= 0) break;
-            at += static_cast<std::size_t>(n);
-        }
-    });
-    const int code = WaitForChild(child.pid, 30);
-    ::close(fds[1]);
-    writer.join();
+    setup.stdinPath = "/dev/fd/" + std::to_string(fds[0]);  // the child keeps the writing end open too
+    const RunResult r = RunMovetrace({"-", "-j4"}, setup);
     ::close(fds[0]);
+    ::close(fds[1]);
     const RunResult single = RunMovetrace({"bad-fen.pgn"}, kFixtures);
-    EXPECT_EQ(code, single.code);
-    EXPECT_EQ(ReadFile(child.errPath), single.err);
-    std::remove(child.errPath.c_str());
-    std::remove(child.outPath.c_str());
+    EXPECT_EQ(r.code, single.code);
+    EXPECT_EQ(r.err, single.err);
+    EXPECT_EQ(r.out, single.out);
 }
 
 }  // namespace
