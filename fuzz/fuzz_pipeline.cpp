@@ -3,7 +3,9 @@
 // and console. Every input runs three times: FEN lines, EPD lines, and EPD
 // lines going on past games that fail to load (-k), all with variations and
 // leaves so that every node of every tree is visited. The EPD runs read their
-// input in small chunks, as from a pipe.
+// input in small chunks, as from a pipe. A fourth run reads it on two threads
+// in tiny pieces, with and without -k, and must write exactly what one
+// thread writes.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include "app/export_options.h"
 #include "app/game_loop.h"
+#include "app/parallel_run.h"
 #include "platform/console.h"
 #include "platform/memory_source.h"
 
@@ -38,11 +41,44 @@ void Run(const uint8_t* data, std::size_t size, bool epd, std::size_t chunkLimit
     if (!console.IsOk()) std::abort();
 }
 
+bool SameRecords(const CConsoleRecord& a, const CConsoleRecord& b) {
+    if (a.out != b.out || a.events.size() != b.events.size()) return false;
+    for (std::size_t i = 0; i < a.events.size(); ++i)
+        if (a.events[i].at != b.events[i].at || a.events[i].kind != b.events[i].kind ||
+            a.events[i].text != b.events[i].text)
+            return false;
+    return true;
+}
+
+void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing) {
+    ExportOptions options;
+    options.epdOutput = true;
+    options.keepGoing = keepGoing;
+    options.includeVariations = true;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    CConsoleRecord single, parallel;
+    int singleCode, parallelCode;
+    {
+        CMemorySource input(bytes, size);
+        CConsole console(single);
+        singleCode = RunGames(&input, &options, console);
+    }
+    {
+        CMemorySource input(bytes, size, 3);
+        CConsole console(parallel);
+        bool leftBehind = false;
+        parallelCode = RunGamesParallel(&input, &options, console, ParallelSettings{2, 32, 61}, leftBehind);
+        if (leftBehind) std::abort();
+    }
+    if (singleCode != parallelCode || !SameRecords(single, parallel)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Run(data, size, false, CMemorySource::kNoChunkLimit, false);
     Run(data, size, true, 7, false);
     Run(data, size, true, 5, true);
+    RunOnTwoThreads(data, size, size % 2 == 0);
     return 0;
 }
