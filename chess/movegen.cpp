@@ -36,7 +36,7 @@ constexpr auto kKnightJumps = [] {
 
 }  // namespace
 
-void CPosition::GenerateFor(int square, int code, CMoveFrame& frame) const {
+void CPosition::GenerateMovesFrom(int square, int code, CMoveFrame& frame) const {
     const bool white = code > 0;
     switch (PieceTypeOf(code)) {
         case PAWN:
@@ -65,7 +65,7 @@ void CPosition::GenerateFor(int square, int code, CMoveFrame& frame) const {
 void CPosition::GenerateMoves(CMoveFrame& frame) const {
     for (int square = 0; square < 64; ++square) {
         const int code = board[square];
-        if (code != EMPTY && IsColour(code, whiteToMove)) GenerateFor(square, code, frame);
+        if (code != EMPTY && IsColour(code, whiteToMove)) GenerateMovesFrom(square, code, frame);
     }
 }
 

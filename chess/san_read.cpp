@@ -174,9 +174,9 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
     return type != EMPTY && PieceTypeOf(code) == type;
 }
 
-bool CPosition::SanToMove(const std::string& text, Move& move) const { return SanToMove(text, move, -1); }
+bool CPosition::SanToMove(const std::string& text, Move& move) const { return SanToMove(text, move, CheckFacts()); }
 
-bool CPosition::SanToMove(const std::string& text, Move& move, int inCheck) const {
+bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts& known) const {
     char piece, promotion;
     int from, to;
     if (!ParseSan(text, piece, from, to, promotion)) return false;
@@ -192,6 +192,7 @@ bool CPosition::SanToMove(const std::string& text, Move& move, int inCheck) cons
     // onto it are generated.
     CMoveList scratch(256, 2);
     CMoveFrame frame(scratch, 0);
+    const bool inCheck = IsInCheck(known);
     auto countMatches = [&] {
         const int type = PieceTypeOfLetter(piece);
         if (type == EMPTY) return 0;
@@ -204,7 +205,7 @@ bool CPosition::SanToMove(const std::string& text, Move& move, int inCheck) cons
         for (int i = 0; i < frame.GetCount(); ++i) {
             const Move candidate = frame.GetAt(i);
             if (!SanMatchesMove(piece, from, to, promotion, candidate)) continue;
-            if (IsLegal(candidate, nullptr, inCheck)) {
+            if (IsLegal(candidate, inCheck, IsPinned(candidate.From()))) {
                 ++matches;
                 move = candidate;
             }

@@ -12,7 +12,7 @@ constexpr char kSanLetters[] = " PNBRQK";  // indexed by piece type
 // legal move to the same square. Only the side to move has legal moves, and
 // none lands on a piece of its own. Only the pseudo-legal moves onto the
 // square are generated, and only those of other pieces tested for legality.
-int CPosition::OriginHint(int from, int to) const {
+int CPosition::OriginHint(int from, int to, const CheckFacts& known) const {
     const int code = board[from];
     if ((code > 0) != whiteToMove || (board[to] != EMPTY && (board[to] > 0) == (code > 0))) return kNoSquare;
     CMoveList scratch(256, 2);
@@ -21,7 +21,7 @@ int CPosition::OriginHint(int from, int to) const {
     int hint = kNoSquare;
     for (int i = 0; i < moves.GetCount(); ++i) {
         const Move rival = moves.GetAt(i);
-        if (rival.From() == from || !IsLegal(rival, nullptr)) continue;
+        if (rival.From() == from || !IsLegal(rival, IsInCheck(known), IsPinned(rival.From()))) continue;
         if (FileOf(rival.From()) != FileOf(from))
             hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
         else
@@ -38,11 +38,10 @@ std::string CPosition::MoveToSan(Move move) const {
 
 void CPosition::AppendSan(std::string& out, Move move) const {
     char text[kMaxSanLength];
-    const bool otherSideSafe = !IsOtherSideInCheck();
-    out.append(text, WriteSan(move, text, otherSideSafe));
+    out.append(text, WriteSan(move, text, GetCheckFacts()));
 }
 
-char* CPosition::WriteSan(Move move, char* p, bool otherSideSafe) const {
+char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
     auto put = [&p](const char* text) {
         while (*text != '\0') *p++ = *text++;
         return p;
@@ -58,7 +57,7 @@ char* CPosition::WriteSan(Move move, char* p, bool otherSideSafe) const {
         const int type = PieceTypeOf(code);
         if (type != PAWN) *p++ = kSanLetters[type];
 
-        int hint = OriginHint(from, to);
+        int hint = OriginHint(from, to, known);
         const bool capture = board[to] != EMPTY || move.IsEnPassant();
         if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
 
@@ -72,10 +71,10 @@ char* CPosition::WriteSan(Move move, char* p, bool otherSideSafe) const {
     }
 
     // Mate is check with no legal reply: the first legal reply settles it.
-    if (otherSideSafe ? GivesCheck(move) : GivesCheckOnCopy(move)) {
+    if (GivesCheck(move, known)) {
         CPosition after(*this);
         after.MakeMove(move);
-        *p++ = after.HasLegalMove() ? '+' : '#';
+        *p++ = after.HasLegalMove(true) ? '+' : '#';
     }
     return p;
 }

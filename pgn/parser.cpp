@@ -46,17 +46,11 @@ void AppendInvalidMoveWarning(std::string& message, int line, const CPosition& p
 
 // One open line of movetext: the main line or a variation.
 struct LineState {
-    CPosition current;   // where the next move is played
-    CPosition previous;  // before the last move of this line
-    CGameNode* node;     // where the next move hangs
-    // What is known of check in the two positions, to spare attack tests:
-    // whether the side to move is in check (1, 0, or -1 for not known), and
-    // whether the side not to move is known not to be (after a legal move it
-    // is never in check).
-    int currentInCheck;
-    bool currentOtherSafe;
-    int previousInCheck;
-    bool previousOtherSafe;
+    CPosition current;          // where the next move is played
+    CheckFacts currentCheck;    // what is known about check there
+    CPosition previous;         // before the last move of this line
+    CheckFacts previousCheck;
+    CGameNode* node;            // where the next move hangs
     // The last move of this line, 0 before the first: previous is brought up
     // to date by making it, which costs less than copying the position.
     Move lastMove;
@@ -167,8 +161,7 @@ void CPgnParser::SkipRestOfVariation() {
 // what returning from a nested read would: the level below then expects ")".
 bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string& message) {
     std::vector<LineState> lines;
-    lines.push_back(
-        LineState{start, CPosition(), node, -1, !start.IsOtherSideInCheck(), -1, false, Move()});
+    lines.push_back(LineState{start, start.GetCheckFacts(), CPosition(), CheckFacts(), node, Move()});
 
     // Closes the innermost line. Returns 1 when the outermost line is over, 0
     // to go on reading, -1 on a missing ")".
@@ -213,13 +206,12 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                 CGameNode* container = CGameNode::Create(m_pNodePool, Move(0), 0, std::string());
                 line.node->GetVariationAnchor()->AddChild(container);
                 const CPosition from = line.previous;
-                lines.push_back(LineState{from, CPosition(), container, line.previousInCheck,
-                                          line.previousOtherSafe, -1, false, Move()});
+                lines.push_back(LineState{from, line.previousCheck, CPosition(), CheckFacts(), container, Move()});
                 break;
             }
             default: {
                 Move move;
-                if (!line.current.SanToMove(GetText(), move, line.currentInCheck)) {
+                if (!line.current.SanToMove(GetText(), move, line.currentCheck)) {
                     // A refused move cuts the line it stands in: on the main
                     // line the rest of the game, in a variation the rest of
                     // that variation, after which the game goes on.
@@ -238,17 +230,15 @@ bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string&
                     child = CGameNode::Create(m_pNodePool, move, 0, std::string());
                     line.node->AddChild(child);
                 }
-                const int givesCheck = line.currentOtherSafe ? (line.current.GivesCheck(move) ? 1 : 0) : -1;
+                const CheckFacts after = line.current.GetCheckFactsAfter(move, line.currentCheck);
                 if (line.lastMove.IsNull())
                     line.previous = line.current;
                 else
                     line.previous.MakeMove(line.lastMove);  // now equal to current
+                line.previousCheck = line.currentCheck;
                 line.lastMove = move;
-                line.previousInCheck = line.currentInCheck;
-                line.previousOtherSafe = line.currentOtherSafe;
                 line.current.MakeMove(move);
-                line.currentInCheck = givesCheck;
-                line.currentOtherSafe = true;
+                line.currentCheck = after;
                 line.node = child;
                 break;
             }
