@@ -46,15 +46,23 @@ void AppendInvalidMoveWarning(std::string& message, int line, const CPosition& p
 
 // One open line of movetext: the main line or a variation.
 struct LineState {
-    CPosition current;          // where the next move is played
-    CheckFacts currentCheck;    // what is known about check there
-    CPosition previous;         // before the last move of this line
+    CPosition current;        // where the next move is played
+    CheckFacts currentCheck;  // what is known about check there
+    // Before the last move of this line. Before the first move it is the
+    // standard start position whatever the line's start: a variation opened
+    // there is read from the standard start position, even under a FEN tag
+    // (deliberate, and kept).
+    CPosition previous;
     CheckFacts previousCheck;
-    CGameNode* node;            // where the next move hangs
+    CGameNode* node;          // where the next move hangs
     // The last move of this line, 0 before the first: previous is brought up
     // to date by making it, which costs less than copying the position.
     Move lastMove;
 };
+
+LineState OpenLine(const CPosition& start, const CheckFacts& check, CGameNode* node) {
+    return LineState{start, check, CPosition(), CheckFacts(), node, Move()};
+}
 
 }  // namespace
 
@@ -83,10 +91,7 @@ bool CPgnParser::LoadGame(CGame& game, std::string& message) {
         message = LineMessage("Error: Line %d: Invalid start position", GetLine());
         return false;
     }
-    m_pNodePool = game.GetNodePool();
-    const bool parsed = ParseLine(start, game.GetRoot(), message);
-    m_pNodePool = nullptr;
-    return parsed;
+    return ParseLine(start, game.GetRoot(), game.GetNodePool(), message);
 }
 
 // The rest of the line after "[": a symbol first is the name, everything else
@@ -156,92 +161,124 @@ void CPgnParser::SkipRestOfVariation() {
     }
 }
 
-// Variations are read with an explicit stack of open lines rather than by
-// recursion, so the input cannot exhaust the call stack. Ending a level does
-// what returning from a nested read would: the level below then expects ")".
-bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string& message) {
-    std::vector<LineState> lines;
-    lines.push_back(LineState{start, start.GetCheckFacts(), CPosition(), CheckFacts(), node, Move()});
+// The movetext of one line, its variations included. Variations are read
+// with an explicit stack of open lines rather than by recursion, so the input
+// cannot exhaust the call stack. Ending a level does what returning from a
+// nested read would: the level below then expects ")".
+class CPgnParser::CMovetextReader {
+public:
+    // What is left after a token: more to read, the outermost line read to its
+    // end, or a failure that the message describes.
+    enum class Step { kReadOn, kDone, kFailed };
 
-    // Closes the innermost line. Returns 1 when the outermost line is over, 0
-    // to go on reading, -1 on a missing ")".
-    auto endLine = [&]() -> int {
-        if (lines.size() == 1) return 1;
-        lines.pop_back();
-        if (NextToken(true) != tokRightParen) {
-            UngetToken();
-            message = LineMessage("Error: Line %d: Missing ')' after variation", GetLine());
-            return -1;
-        }
-        return 0;
-    };
+    CMovetextReader(CPgnParser& parser, CNodePool* pool, std::string& message)
+        : m_parser(parser), m_pPool(pool), m_message(message) {}
 
-    for (;;) {
-        const PgnTokenType t = NextToken(true);
-        LineState& line = lines.back();
-        switch (t) {
-            case tokEndOfInput:
-            case tokResult:
-            case tokLeftBracket:
-            case tokRightParen: {
-                if (t == tokLeftBracket || t == tokRightParen) UngetToken();
-                const int r = endLine();
-                if (r != 0) return r > 0;
-                break;
-            }
-            case tokInteger:
-            case tokPeriod:
-                break;
-            case tokNag:
-                line.node->SetNag(GlyphNumber(GetText()));
-                break;
-            case tokComment:
-                line.node->SetComment(GetText());
-                break;
-            case tokLeftParen: {
-                if (static_cast<int>(lines.size()) > kMaxVariationDepth) {
-                    message = LineMessage("Error: Line %d: Variations nested too deeply", GetLine());
-                    return false;
-                }
-                CGameNode* container = CGameNode::Create(m_pNodePool, Move(0), 0, std::string());
-                line.node->GetVariationAnchor()->AddChild(container);
-                const CPosition from = line.previous;
-                lines.push_back(LineState{from, line.previousCheck, CPosition(), CheckFacts(), container, Move()});
-                break;
-            }
-            default: {
-                Move move;
-                if (!line.current.SanToMove(GetText(), move, line.currentCheck)) {
-                    // A refused move cuts the line it stands in: on the main
-                    // line the rest of the game, in a variation the rest of
-                    // that variation, after which the game goes on.
-                    const bool mainLine = lines.size() == 1;
-                    AppendInvalidMoveWarning(message, GetLine(), line.current, GetText(), mainLine);
-                    if (mainLine)
-                        SkipRestOfGame();
-                    else
-                        SkipRestOfVariation();
-                    const int r = endLine();
-                    if (r != 0) return r > 0;
-                    break;
-                }
-                CGameNode* child = line.node->FindChild(move);
-                if (child == nullptr) {
-                    child = CGameNode::Create(m_pNodePool, move, 0, std::string());
-                    line.node->AddChild(child);
-                }
-                const CheckFacts after = line.current.GetCheckFactsAfter(move, line.currentCheck);
-                if (line.lastMove.IsNull())
-                    line.previous = line.current;
-                else
-                    line.previous.MakeMove(line.lastMove);  // now equal to current
-                line.previousCheck = line.currentCheck;
-                line.lastMove = move;
-                line.current.MakeMove(move);
-                line.currentCheck = after;
-                line.node = child;
-                break;
-            }
+    bool Read(const CPosition& start, CGameNode* node) {
+        m_lines.push_back(OpenLine(start, start.GetCheckFacts(), node));
+        for (;;) {
+            const Step step = ReadToken();
+            if (step != Step::kReadOn) return step == Step::kDone;
         }
     }
+
+private:
+    // ReadToken and PlayMove run once per token and once per move: they are
+    // kept inline in the loop of Read.
+    [[gnu::always_inline]] Step ReadToken() {
+        const PgnTokenType t = m_parser.NextToken(true);
+        switch (t) {
+            case tokLeftBracket:
+            case tokRightParen:
+                m_parser.UngetToken();
+                return CloseLine();
+            case tokEndOfInput:
+            case tokResult:
+                return CloseLine();
+            case tokInteger:
+            case tokPeriod:
+                return Step::kReadOn;
+            case tokNag:
+                m_lines.back().node->SetNag(GlyphNumber(m_parser.GetText()));
+                return Step::kReadOn;
+            case tokComment:
+                m_lines.back().node->SetComment(m_parser.GetText());
+                return Step::kReadOn;
+            case tokLeftParen:
+                return OpenVariation();
+            default:
+                return PlayMove(m_parser.GetText());
+        }
+    }
+
+    // Closes the innermost line; the outermost one ends the movetext.
+    Step CloseLine() {
+        if (m_lines.size() == 1) return Step::kDone;
+        m_lines.pop_back();
+        if (m_parser.NextToken(true) != tokRightParen) {
+            m_parser.UngetToken();
+            m_message = LineMessage("Error: Line %d: Missing ')' after variation", m_parser.GetLine());
+            return Step::kFailed;
+        }
+        return Step::kReadOn;
+    }
+
+    // A variation is an alternative to the last move of the line it opens in,
+    // read from the position before that move.
+    Step OpenVariation() {
+        if (static_cast<int>(m_lines.size()) > kMaxVariationDepth) {
+            m_message = LineMessage("Error: Line %d: Variations nested too deeply", m_parser.GetLine());
+            return Step::kFailed;
+        }
+        LineState& line = m_lines.back();
+        CGameNode* container = CGameNode::Create(m_pPool, Move(0), 0, std::string());
+        line.node->GetVariationAnchor()->AddChild(container);
+        const CPosition from = line.previous;  // a copy: the stack may move
+        const CheckFacts check = line.previousCheck;
+        m_lines.push_back(OpenLine(from, check, container));
+        return Step::kReadOn;
+    }
+
+    [[gnu::always_inline]] Step PlayMove(const std::string& text) {
+        LineState& line = m_lines.back();
+        Move move;
+        if (!line.current.SanToMove(text, move, line.currentCheck)) {
+            // A refused move cuts the line it stands in: on the main line the
+            // rest of the game, in a variation the rest of that variation,
+            // after which the game goes on.
+            const bool mainLine = m_lines.size() == 1;
+            AppendInvalidMoveWarning(m_message, m_parser.GetLine(), line.current, text, mainLine);
+            if (mainLine)
+                m_parser.SkipRestOfGame();
+            else
+                m_parser.SkipRestOfVariation();
+            return CloseLine();
+        }
+        CGameNode* child = line.node->FindChild(move);
+        if (child == nullptr) {
+            child = CGameNode::Create(m_pPool, move, 0, std::string());
+            line.node->AddChild(child);
+        }
+        const CheckFacts after = line.current.GetCheckFactsAfter(move, line.currentCheck);
+        if (line.lastMove.IsNull())
+            line.previous = line.current;
+        else
+            line.previous.MakeMove(line.lastMove);  // now equal to current
+        line.previousCheck = line.currentCheck;
+        line.lastMove = move;
+        line.current.MakeMove(move);
+        line.currentCheck = after;
+        line.node = child;
+        return Step::kReadOn;
+    }
+
+    CPgnParser& m_parser;
+    CNodePool* m_pPool;
+    std::string& m_message;
+    std::vector<LineState> m_lines;
+};
+
+bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message) {
+    CMovetextReader reader(*this, pool, message);
+    return reader.Read(start, node);
 }

@@ -26,13 +26,14 @@ public:
     bool LoadGame(CGame& game, std::string& message);
 
     // Reads the movetext of a line from its start position into the tree below
-    // node, its variations included. False only after an error message.
-    bool ParseLine(const CPosition& start, CGameNode* node, std::string& message);
+    // node, its variations included, making the new nodes in the pool. False
+    // only after an error message.
+    bool ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message);
 
 private:
+    class CMovetextReader;
+
     void ReadTagPair(CGame& game);
-    // While a game is loaded, its nodes are made in the game's pool.
-    CNodePool* m_pNodePool = nullptr;
     void SkipRestOfGame();
     void SkipRestOfVariation();
 };
