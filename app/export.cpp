@@ -1,11 +1,11 @@
 #include "app/export.h"
 
-#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "chess/fen_writer.h"
+#include "text/decimal.h"
 
 namespace {
 
@@ -23,9 +23,6 @@ struct LineFrame {
     CheckFacts check;
 };
 
-// Writes the decimal digits of a counter at p; returns the end.
-char* WriteNumber(char* p, int value) { return std::to_chars(p, p + 12, value).ptr; }
-
 // The EPD line: the position part of the FEN text, the counters, and the
 // moves from the node in SAN. The fixed part is written in one piece, each
 // move into a small buffer.
@@ -38,9 +35,9 @@ void AppendEpdLine(std::string& line, const LineFrame& frame, CMoveFrame& moves,
         p += text.size();
     };
     put(" fmvn ");
-    p = WriteNumber(p, position.GetFullMoveNumber());
+    p = WriteDecimal(p, position.GetFullMoveNumber());
     put("; hmvc ");
-    p = WriteNumber(p, position.GetHalfMoveClock());
+    p = WriteDecimal(p, position.GetHalfMoveClock());
     *p++ = ';';
 
     moves.Clear();

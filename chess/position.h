@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "chess/geometry.h"
@@ -127,6 +128,10 @@ public:
     // position.
     static constexpr std::size_t kMaxSanLength = 16;
     char* WriteSan(Move move, char* p, const CheckFacts& known) const;
+
+    // The half-move clock and the full-move number saturate at this value,
+    // whatever a FEN text or a very long game asks of them.
+    static constexpr int32_t kMaxCounter = std::numeric_limits<int32_t>::max();
 
     // The plain record; every field is public.
     int32_t board[64];

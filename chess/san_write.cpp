@@ -1,12 +1,7 @@
 // Writing SAN for a move in the position where it is played.
+#include "chess/piece_letters.h"
 #include "chess/position.h"
 #include "chess/square.h"
-
-namespace {
-
-constexpr char kSanLetters[] = " PNBRQK";  // indexed by piece type
-
-}  // namespace
 
 // The rivals are the other pieces of exactly the moving piece's code with a
 // legal move to the same square. Only the side to move has legal moves, and
@@ -14,7 +9,7 @@ constexpr char kSanLetters[] = " PNBRQK";  // indexed by piece type
 // square are generated, and only those of other pieces tested for legality.
 int CPosition::OriginHint(int from, int to, const CheckFacts& known) const {
     const int code = board[from];
-    if ((code > 0) != whiteToMove || (board[to] != EMPTY && (board[to] > 0) == (code > 0))) return kNoSquare;
+    if (!IsPieceOf(code, whiteToMove) || IsPieceOf(board[to], whiteToMove)) return kNoSquare;
     CMoveList scratch(256, 2);
     CMoveFrame moves(scratch, 0);
     GeneratePieceMovesTo(code, to, moves);
@@ -55,7 +50,7 @@ char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
         const int code = board[from];
         if (code == EMPTY) return put("(invalid)");
         const int type = PieceTypeOf(code);
-        if (type != PAWN) *p++ = kSanLetters[type];
+        if (type != PAWN) *p++ = PieceTypeLetter(type);
 
         int hint = OriginHint(from, to, known);
         const bool capture = board[to] != EMPTY || move.IsEnPassant();
@@ -66,7 +61,7 @@ char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
         p = WriteSquareText(p, to);
         if (move.IsPromotion()) {
             *p++ = '=';
-            *p++ = kSanLetters[move.Promotion()];
+            *p++ = PieceTypeLetter(move.Promotion());
         }
     }
 

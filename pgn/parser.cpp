@@ -1,7 +1,10 @@
 #include "pgn/parser.h"
 
 #include <cstdio>
+#include <limits>
 #include <vector>
+
+#include "text/decimal.h"
 
 namespace {
 
@@ -17,13 +20,8 @@ void Trim(std::string& text) {
 
 // The decimal value of a glyph's digits, saturated at the largest int.
 int GlyphNumber(const std::string& digits) {
-    long long value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-        if (value > 2147483647LL) return 2147483647;
-    }
-    return static_cast<int>(value);
+    const char* p = digits.data();
+    return ReadDecimal(p, p + digits.size(), std::numeric_limits<int>::max());
 }
 
 std::string LineMessage(const char* format, int line) {
