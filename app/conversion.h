@@ -1,11 +1,21 @@
-// The driver of a run: switches, the input file, then the game loop.
+// The driver of a run: the first argument, switches, the input file, then the
+// game loop.
 #pragma once
+
+#include "platform/console.h"
 
 // Returns the exit code: 0 success, 1 no file name, 2 bad argument, 3 the file
 // cannot be opened or read, 4 a game failed to load, 5 standard output failed.
+// --help, -h and --version (where no file of that name exists) exit with 0,
+// or 5 when their text cannot be written.
 int RunConversion(int argc, char* argv[]);
 
-// Banner, an empty line and the usage lines, on standard error.
-void PrintUsage();
-// The three banner lines, on standard error.
-void PrintBanner();
+// Where a text of the program goes: standard output when it was asked for
+// (--help, --version), standard error when it comes with an error.
+enum class Channel { kOutput, kError };
+
+// Banner, an empty line and the usage lines.
+void PrintUsage(CConsole& console, Channel channel);
+// The three banner lines; the third is the version line, which --version
+// writes alone.
+void PrintBanner(CConsole& console, Channel channel);

@@ -9,4 +9,5 @@ struct ExportOptions {
     bool includeVariations = false;  // -v
     bool includeLeaves = false;      // -l
     bool allGames = true;            // -s clears
+    bool keepGoing = false;          // -k: a game that fails to load does not end the run
 };

@@ -20,11 +20,12 @@ int RunGames(CByteSource* input, const ExportOptions* options, CConsole& console
     CPgnParser parser(&stream);
     // One record for all games, so that the storage of their trees is reused.
     CGame game;
+    bool failed = false;  // a game failed to load, and the run went on (-k)
 
     for (;;) {
         const bool more = parser.SkipBetweenGames();
         if (ReportReadError(input, console)) return 3;
-        if (!more) return 0;
+        if (!more) return failed ? 4 : 0;
 
         game.Reset();
         std::string message;
@@ -33,13 +34,17 @@ int RunGames(CByteSource* input, const ExportOptions* options, CConsole& console
         if (ReportReadError(input, console)) return 3;
         if (!loaded) {
             console.WriteError("Error loading PGN: " + message);
-            return 4;
+            if (!options->keepGoing || !options->allGames) return 4;
+            // Reading goes on at the next line that begins with a tag pair.
+            failed = true;
+            parser.SkipToTagLine();
+            continue;
         }
         // The game was cut short at an invalid move: say so, and go on.
         if (!message.empty()) console.WriteError(message);
 
         ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console);
-        if (!console.IsOk()) return 0;
+        if (!console.IsOk()) return failed ? 4 : 0;
         if (!options->allGames) return 0;
     }
 }

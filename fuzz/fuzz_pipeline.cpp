@@ -1,8 +1,9 @@
 // Fuzz target: arbitrary bytes as a PGN file, through the whole program in
 // one process: byte source, stream, tokenizer, loader, game tree, export walk
-// and console. Every input runs twice: FEN lines, and EPD lines, both with
-// variations and leaves so that every node of every tree is visited. The EPD
-// run reads its input in small chunks, as from a pipe.
+// and console. Every input runs three times: FEN lines, EPD lines, and EPD
+// lines going on past games that fail to load (-k), all with variations and
+// leaves so that every node of every tree is visited. The EPD runs read their
+// input in small chunks, as from a pipe.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,9 +24,10 @@ int NullFd() {
     return fd;
 }
 
-void Run(const uint8_t* data, std::size_t size, bool epd, std::size_t chunkLimit) {
+void Run(const uint8_t* data, std::size_t size, bool epd, std::size_t chunkLimit, bool keepGoing) {
     ExportOptions options;
     options.epdOutput = epd;
+    options.keepGoing = keepGoing;
     options.includeVariations = true;
     options.includeLeaves = true;
     CMemorySource input(reinterpret_cast<const char*>(data), size, chunkLimit);
@@ -39,7 +41,8 @@ void Run(const uint8_t* data, std::size_t size, bool epd, std::size_t chunkLimit
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    Run(data, size, false, CMemorySource::kNoChunkLimit);
-    Run(data, size, true, 7);
+    Run(data, size, false, CMemorySource::kNoChunkLimit, false);
+    Run(data, size, true, 7, false);
+    Run(data, size, true, 5, true);
     return 0;
 }

@@ -247,6 +247,90 @@ bool CPgnLexer::SkipBetweenGames() {
     return !stream.IsEof();
 }
 
+void CPgnLexer::SkipToTagLine() {
+    if (m_bTokenPushedBack) {
+        m_bTokenPushedBack = false;
+        if (m_nTokenType == tokLeftBracket) {
+            m_bTokenPushedBack = true;
+            return;
+        }
+    }
+    CPgnStream& stream = *m_pStream;
+    // Only blanks, tabs and byte-order marks seen since the line began.
+    bool blank = stream.IsAtLineStart();
+    for (;;) {
+        const int c = stream.GetChar();
+        switch (c) {
+            case -1:
+                return;
+            case '\n':
+            case '\r':
+                blank = true;
+                break;
+            case ' ':
+            case '\t':
+                break;
+            case '[':
+                if (blank) {
+                    stream.Unget();
+                    return;
+                }
+                break;
+            case '%':
+                if (blank && stream.IsLineStart()) {
+                    SkipEscapeLine();
+                    break;  // the next line begins
+                }
+                blank = false;
+                break;
+            case '{':
+                ReadBraceComment();
+                m_strToken.clear();
+                blank = false;
+                break;
+            case ';':
+                // To the line end, which the comment takes with it.
+                ReadLineComment();
+                m_strToken.clear();
+                blank = true;
+                break;
+            case '"':
+                SkipString();
+                blank = false;
+                break;
+            case 0xEF: {
+                const int second = stream.GetChar();
+                if (second == 0xBB) {
+                    const int third = stream.GetChar();
+                    if (third == 0xBF) break;  // a byte-order mark is blank
+                    stream.Unget();
+                }
+                stream.Unget();
+                blank = false;
+                break;
+            }
+            default:
+                blank = false;
+                break;
+        }
+    }
+}
+
+// A string token, without keeping its text: up to the closing quote, or to
+// the line end or the end of the input, which are left unread.
+void CPgnLexer::SkipString() {
+    CPgnStream& stream = *m_pStream;
+    for (;;) {
+        int c = stream.GetChar();
+        if (c == '"') return;
+        if (c == '\\') c = stream.GetChar();
+        if (EndsLine(c)) {
+            stream.Unget();
+            return;
+        }
+    }
+}
+
 // After a "%" that begins a line: the rest of the line and its line end (LF,
 // CR LF or CR) are passed over. The line feed is still counted as a line.
 void CPgnLexer::SkipEscapeLine() {

@@ -62,6 +62,15 @@ public:
     // pushed back: what is skipped are the characters after it.
     bool SkipBetweenGames();
 
+    // After a game that failed to load: passes over the input up to the next
+    // line whose first character other than blanks, tabs and byte-order
+    // marks is "[", and leaves that "[" unread. The part passed over is read
+    // as tokens would read it, so a "[" inside a brace comment that spans
+    // lines, or inside a string, is no game start. A "[" token pushed back
+    // at the failure is taken as that line; any other pushed-back token is
+    // dropped. Stops at the end of the input.
+    void SkipToTagLine();
+
 protected:
     CPgnStream* m_pStream;
     bool m_bTokenPushedBack = false;
@@ -77,4 +86,5 @@ private:
     void ReadLineComment();
     void ReadBraceComment();
     void SkipEscapeLine();
+    void SkipString();
 };

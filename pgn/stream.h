@@ -76,6 +76,14 @@ public:
         return before == '\n' || before == '\r' || before == -1;
     }
 
+    // Whether the next character delivered will be the first of its line:
+    // nothing was delivered yet, or the character delivered last is a line
+    // end (LF or CR). Characters pushed back do not count as delivered.
+    virtual bool IsAtLineStart() const {
+        const int last = m_aRing[(m_nRingPos - 1) & (kRingSize - 1)];
+        return last == '\n' || last == '\r' || last == -1;
+    }
+
     // When set, the destructor deletes the source.
     void SetAutoDelete(bool autoDelete) { m_bAutoDelete = autoDelete; }
 

@@ -58,7 +58,13 @@ void CConsole::WriteLongLine(std::string_view line) {
 
 void CConsole::WriteError(std::string_view text) {
     Flush();
-    std::string line(text);
-    line += '\n';
-    WriteAll(m_nErrFd, line.data(), line.size());
+    m_strErrorLine.assign(text);
+    m_strErrorLine += '\n';
+    WriteAll(m_nErrFd, m_strErrorLine.data(), m_strErrorLine.size());
+}
+
+std::string_view CConsole::GetLastMessage() const {
+    std::string_view line = m_strErrorLine;
+    if (!line.empty()) line.remove_suffix(1);
+    return line;
 }

@@ -54,6 +54,9 @@ public:
 
     // Flushes standard output, then writes the text and a newline to standard error.
     void WriteError(std::string_view text);
+    // The text of the message written last to standard error, without its
+    // newline; empty before the first.
+    std::string_view GetLastMessage() const;
 
     // Writes out what is pending; false when standard output is not usable.
     bool Flush();
@@ -84,4 +87,5 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
     std::string m_strFailure;
+    std::string m_strErrorLine;  // the last message and its newline
 };

@@ -2,94 +2,18 @@
 // error and the exit code compared exactly.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <iterator>
-
+#include "e2e_support.h"
 #include "run_binary.h"
 
 namespace {
 
-const std::string kFixtures = std::string(MOVETRACE_FIXTURE_DIR) + "/fixtures";
-const std::string kExpected = std::string(MOVETRACE_FIXTURE_DIR) + "/expected";
-
-std::string Expected(const std::string& name) { return name.empty() ? "" : ReadFile(kExpected + "/" + name); }
-std::string Fixture(const std::string& name) { return ReadFile(kFixtures + "/" + name); }
-
-const char* const kUsageLines[] = {
-    "",
-    "Usage: movetrace <pgn-file-name> [-e] [-w|-b] [-v] [-l]",
-    "Options: -e  Output as EPD (default is as FEN)",
-    "         -w  Only output positions with white to move",
-    "         -b  Only output positions with black to move",
-    "         -v  Include variations in output (default is main line only)",
-    "         -l  Include leaf nodes (no pm or bm in EPD)",
-    "         -s  Only parse a single game from the pgn file",
-};
-
-// "Version 1.0.4.  Compiled at HH:MM:SS on D Mon YYYY." with the build's
-// time and date: the day without a leading zero, an English month name.
-bool IsVersionLine(const std::string& line) {
-    const std::string prefix = "Version 1.0.4.  Compiled at ";
-    if (line.compare(0, prefix.size(), prefix) != 0) return false;
-    std::size_t at = prefix.size();
-    auto digits = [&](std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i, ++at)
-            if (at >= line.size() || !std::isdigit(static_cast<unsigned char>(line[at]))) return false;
-        return true;
-    };
-    auto text = [&](const std::string& expected) {
-        if (line.compare(at, expected.size(), expected) != 0) return false;
-        at += expected.size();
-        return true;
-    };
-    if (!digits(2) || !text(":") || !digits(2) || !text(":") || !digits(2) || !text(" on ")) return false;
-    if (at >= line.size() || line[at] == '0' || !digits(1)) return false;
-    if (at < line.size() && line[at] != ' ' && !digits(1)) return false;  // a second digit of the day
-    if (!text(" ")) return false;
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (std::none_of(std::begin(kMonths), std::end(kMonths), [&](const char* m) { return text(m); })) return false;
-    return text(" ") && digits(4) && text(".") && at == line.size();
-}
-
-// The banner's version line carries the build's time and date.
-void ExpectUsage(const std::string& err) {
-    std::vector<std::string> lines;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 11u) << err;
-    EXPECT_EQ(lines[0], "movetrace -- A utility to convert from PGN to a series of FEN/EPD lines");
-    EXPECT_FALSE(lines[1].empty());
-    EXPECT_TRUE(IsVersionLine(lines[2])) << lines[2];
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(lines[3 + i], kUsageLines[i]);
-    EXPECT_EQ(err.back(), '\n');
-}
-
-// A fresh directory for files that a test makes itself, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = ::testing::TempDir() + "movetrace_e2e_XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) m_strPath = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!m_strPath.empty()) std::filesystem::remove_all(m_strPath, ignored);
-    }
-    const std::string& Path() const { return m_strPath; }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string path = m_strPath + "/" + name;
-        WriteFile(path, bytes);
-        return path;
-    }
-
-private:
-    std::string m_strPath;
-};
-
 const std::string kLoadError = "Error loading PGN: Error: Line ";
+
+// What the run over keep-going.pgn with -k writes to standard error.
+const std::string kKeepGoingErr = kLoadError + "5: No PGN Headers found\n" + kLoadError +
+                                  "10: No PGN Headers found\n" + kLoadError + "15: Invalid start position\n" +
+                                  kLoadError + "22: Missing ')' after variation\n" +
+                                  "Warning: Line 26: Invalid move: 2... \"Zz9\" -- game truncated\n";
 
 // ---------------------------------------------------------------------------
 // The table: one fixture, the switches after its name, the expected standard
@@ -248,12 +172,39 @@ const OutputCase kOutputCases[] = {
      "Warning: Line 7: Invalid move: 2... \"Ke7\" -- game truncated\n",
      0},
 
+    // With -k a game that fails to load does not end the run: its message
+    // stands where the run would have stopped, reading goes on at the next
+    // line that begins with "[", and the exit code is 4 at the end. Junk
+    // text with a "[" inside it, stray movetext after a result, a FEN tag
+    // the rules refuse (two failures in a row), a variation left open
+    // before a comment that spans lines and holds a "[" line.
+    {"KeepGoing", {"-k"}, "keep-going.pgn", "keep-going-k.fen", kKeepGoingErr, 4},
+    {"KeepGoingEpdVariationsLeaves", {"-k", "-e", "-v", "-l"}, "keep-going.pgn", "keep-going-k-e-v-l.epd",
+     kKeepGoingErr, 4},
+    {"KeepGoingWhite", {"/K", "-w"}, "keep-going.pgn", "keep-going-k-w.fen", kKeepGoingErr, 4},
+    {"KeepGoingBlack", {"-b", "-keep"}, "keep-going.pgn", "keep-going-k-b.fen", kKeepGoingErr, 4},
+    {"WithoutKeepGoingTheFirstFailureEnds", {}, "keep-going.pgn", "start-e4.fen",
+     kLoadError + "5: No PGN Headers found\n", 4},
+    // -s stops after the first game, whether it loads or not.
+    {"KeepGoingSingleGame", {"-k", "-s"}, "keep-going.pgn", "start-e4.fen", "", 0},
+    {"KeepGoingSingleFailingGame", {"-s", "-k"}, "movetext-first.pgn", "", kLoadError + "1: No PGN Headers found\n",
+     4},
+    // A failure in the last game, followed only by blank lines.
+    {"KeepGoingFailureAtTheEnd", {"-k", "-l"}, "keep-going-end.pgn", "keep-going-end-k-l.fen",
+     kLoadError + "10: Missing ')' after variation\n", 4},
+    // The next game's "[", met in place of ")", starts that game.
+    {"KeepGoingFromThePushedBackBracket", {"-k"}, "three-games.pgn", "three-games-k.fen",
+     kLoadError + "11: Missing ')' after variation\n", 4},
+    {"KeepGoingWithNothingAfter", {"-k"}, "bad-fen.pgn", "", kLoadError + "4: Invalid start position\n", 4},
+    {"KeepGoingWithoutFailures", {"-k", "-e", "-v", "-l"}, "worked.pgn", "worked-v-l.epd", "", 0},
+
     // Files that cannot be opened or read.
     {"MissingFile", {"-e"}, "missing.pgn", "", "Failed to open file: missing.pgn\n", 3},
     {"DirectoryAsFile", {}, ".", "", "Failed to open file: .\n", 3},
     {"SwitchTakenAsFileName", {}, "-e", "", "Failed to open file: -e\n", 3},
     {"EmptyFileName", {}, "", "", "Failed to open file: \n", 3},
     {"ReadFailure", {}, "/proc/self/mem", "", "Error reading file: Input/output error\n", 3},
+    {"ReadFailureWithKeepGoing", {"-k"}, "/proc/self/mem", "", "Error reading file: Input/output error\n", 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2e, OutputTest, ::testing::ValuesIn(kOutputCases),
@@ -387,6 +338,13 @@ TEST(E2eOrder, WarningsComeBeforeTheLinesOfTheirGame) {
 TEST(E2eOrder, LoadErrorComesAfterTheLinesOfEarlierGames) {
     const RunResult r = RunMerged({"three-games.pgn"});
     EXPECT_EQ(r.out, Expected("three-games.fen") + kLoadError + "11: Missing ')' after variation\n");
+    EXPECT_EQ(r.code, 4);
+}
+
+TEST(E2eOrder, WithKeepGoingTheLoadErrorStandsBetweenTheGames) {
+    const RunResult r = RunMerged({"three-games.pgn", "-k"});
+    EXPECT_EQ(r.out, Expected("three-games.fen") + kLoadError + "11: Missing ')' after variation\n" +
+                         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n");
     EXPECT_EQ(r.code, 4);
 }
 

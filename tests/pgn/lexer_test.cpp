@@ -197,6 +197,61 @@ TEST(PgnLexer, UngetTokenBeforeAnyTokenGivesTheEndOfInputAndReadsNothing) {
 
 // The line is that of the last character consumed; characters read ahead and
 // pushed back (a line feed after a symbol, a failed result) do not count.
+// SkipToTagLine after a failed game: where reading resumes, shown as the
+// next two tokens (with line ends skipped) and the line of the first. `before`
+// tokens are read first, the last of them pushed back when `pushBack` is
+// set, as the loader leaves them.
+TEST(PgnLexer, SkipToTagLineStopsAtTheNextLineThatBeginsWithABracket) {
+    struct Case {
+        std::string input;
+        int before;
+        bool pushBack;
+        std::string next;  // the texts of the next two tokens; "" at the end of the input
+        int line;          // the line of the first of them
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"junk [x] more\n[Event", 0, false, "[ Event", 2},
+        {"junk\n  \t[a\n", 0, false, "[ a", 2},
+        {"junk\n" + bom + " " + bom + "[a", 0, false, "[ a", 2},
+        {"junk\nx[a\n\r[b", 0, false, "[ b", 3},
+        {"junk\n\f[a\n[b", 0, false, "[ b", 3},
+        // Comments, strings and escape lines are read as the tokenizer reads them.
+        {"{\n[no\n} [no\n[yes", 0, false, "[ yes", 4},
+        {"; [no\n[yes", 0, false, "[ yes", 2},
+        {"\"abc\n[yes", 0, false, "[ yes", 2},
+        {"\"a\\\"b\" [no\n[yes", 0, false, "[ yes", 2},
+        {"\"a\\\n[yes", 0, false, "[ yes", 2},
+        {"x\n%[no\n[yes", 0, false, "[ yes", 3},
+        {"x\n %[no\n[yes", 0, false, "[ yes", 3},
+        {"\xEF\xBB[no\n[yes", 0, false, "[ yes", 2},
+        {"{open\n[no", 0, false, "", 2},
+        {"", 0, false, "", 1},
+        // A pushed-back "[" is the line; another pushed-back token is dropped.
+        {"e4 [Site", 2, true, "[ Site", 1},
+        {"e4 [Site", 1, true, "", 1},
+        {"e4\n[Site", 1, true, "[ Site", 2},
+        {";c\n[Site", 1, true, "[ Site", 2},
+        {"\"s\n[Site", 1, true, "[ Site", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input) + " after " + std::to_string(c.before) + " tokens");
+        MemoryLexer m(c.input);
+        for (int i = 0; i < c.before; ++i) m.lexer.NextToken(true);
+        if (c.pushBack) m.lexer.UngetToken();
+        m.lexer.SkipToTagLine();
+        std::string next;
+        if (m.lexer.NextToken(true) != tokEndOfInput) {
+            EXPECT_EQ(m.lexer.GetLine(), c.line);
+            next = m.lexer.GetText();
+            if (m.lexer.NextToken(true) != tokEndOfInput) next += " " + m.lexer.GetText();
+        } else {
+            EXPECT_EQ(m.lexer.GetLine(), c.line);
+        }
+        EXPECT_EQ(next, c.next);
+    }
+}
+
 TEST(PgnLexer, LineOfEachToken) {
     struct Case {
         std::string input;

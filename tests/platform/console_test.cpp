@@ -58,6 +58,25 @@ TEST(ConsoleTest, KeepsEveryLineInOrderWhateverItsLength) {
     std::fclose(file);
 }
 
+TEST(ConsoleTest, RemembersTheLastMessage) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int fd = ::fileno(file);
+    {
+        CConsole console(fd, fd);
+        EXPECT_EQ(console.GetLastMessage(), "");
+        console.WriteError("first");
+        console.WriteLine("a line");
+        EXPECT_EQ(console.GetLastMessage(), "first");
+        console.WriteError("second message");
+        EXPECT_EQ(console.GetLastMessage(), "second message");
+        console.WriteError("");
+        EXPECT_EQ(console.GetLastMessage(), "");
+    }
+    EXPECT_EQ(ReadAll(fd), "first\na line\nsecond message\n\n");
+    std::fclose(file);
+}
+
 TEST(ConsoleTest, AFullDeviceIsAFailureWithItsReason) {
     const int fd = ::open("/dev/full", O_WRONLY);
     if (fd < 0) GTEST_SKIP() << "no /dev/full";

@@ -1,0 +1,47 @@
+#include "app/compression_hint.h"
+
+#include "app/shell_word.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct CompressedFormat {
+    std::string_view signature;  // the first bytes of every such file
+    std::string_view looks;      // what the input looks, after "looks "
+    std::string_view command;    // writes the decompressed bytes of a file to standard output
+};
+
+constexpr CompressedFormat kFormats[] = {
+    {"\x1f\x8b"sv, "gzip-compressed"sv, "gzip -dc"sv},
+    {"BZh"sv, "bzip2-compressed"sv, "bzip2 -dc"sv},
+    {"\xfd" "7zXZ\0"sv, "xz-compressed"sv, "xz -dc"sv},
+    {"\x28\xb5\x2f\xfd"sv, "zstd-compressed"sv, "zstd -dc"sv},
+    {"PK\x03\x04"sv, "like a zip archive"sv, "unzip -p"sv},
+};
+
+const CompressedFormat* FindFormat(std::string_view head) {
+    for (const CompressedFormat& format : kFormats)
+        if (head.starts_with(format.signature)) return &format;
+    return nullptr;
+}
+
+std::string FileWord(std::string_view name) {
+    if (name.starts_with('-')) return ShellWord("./" + std::string(name));
+    return ShellWord(name);
+}
+
+}  // namespace
+
+std::string CompressionHint(std::string_view head, const HintedInput& input) {
+    const CompressedFormat* format = FindFormat(head);
+    if (format == nullptr) return "";
+    const std::string subject = input.standardInput ? "standard input" : FileWord(input.name);
+    const std::string file = input.standardInput ? "FILE" : FileWord(input.name);
+    std::string hint = "movetrace: " + subject + " looks ";
+    hint += format->looks;
+    hint += "; try: ";
+    hint += format->command;
+    hint += " " + file + " | movetrace -";
+    return hint;
+}

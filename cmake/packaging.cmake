@@ -1,0 +1,36 @@
+# The Debian package of what `cmake --install` installs (bin/movetrace and
+# the manual page share/man/man1/movetrace.1), under /usr:
+#   cpack -G DEB --config BUILD_DIR/CPackConfig.cmake
+# makes movetrace_VERSION_ARCH.deb from a build directory (best a Release
+# build; scripts/check-package builds and checks one).
+set(MOVETRACE_PACKAGE_MAINTAINER "movetrace maintainers <maintainers@users.noreply.c-seed-5ccab5b8.example>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME movetrace)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print the positions of the games of a PGN file as FEN or EPD lines")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "movetrace reads the chess games of a PGN file and writes, for the positions"
+    "of each game, one FEN line or one EPD line that also names the moves played"
+    "from the position in SAN. Every move is checked against the rules of chess"
+    "while the game is read. Files of any size and pipes are read in memory"
+    "bounded by the largest game.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MOVETRACE_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The binary links the C and C++ runtime only. dpkg-shlibdeps (Debian
+# package dpkg-dev) names them with the versions the binary needs; without it
+# they are named without versions.
+find_program(MOVETRACE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(MOVETRACE_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+
+include(CPack)

@@ -1,0 +1,97 @@
+// What the end-to-end tests share: the fixture folders, the usage text and
+// the version line as the binary prints them, and scratch directories.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "run_binary.h"
+
+inline const std::string kFixtures = std::string(MOVETRACE_FIXTURE_DIR) + "/fixtures";
+inline const std::string kExpected = std::string(MOVETRACE_FIXTURE_DIR) + "/expected";
+
+inline std::string Expected(const std::string& name) { return name.empty() ? "" : ReadFile(kExpected + "/" + name); }
+inline std::string Fixture(const std::string& name) { return ReadFile(kFixtures + "/" + name); }
+
+inline const char* const kUsageLines[] = {
+    "",
+    "Usage: movetrace <pgn-file-name> [-e] [-w|-b] [-v] [-l]",
+    "Options: -e  Output as EPD (default is as FEN)",
+    "         -w  Only output positions with white to move",
+    "         -b  Only output positions with black to move",
+    "         -v  Include variations in output (default is main line only)",
+    "         -l  Include leaf nodes (no pm or bm in EPD)",
+    "         -s  Only parse a single game from the pgn file",
+    "         -k  Keep going after a game that fails to load",
+};
+
+// "Version 1.0.4.  Compiled at HH:MM:SS on D Mon YYYY." with the build's
+// time and date: the day without a leading zero, an English month name.
+inline bool IsVersionLine(const std::string& line) {
+    const std::string prefix = "Version 1.0.4.  Compiled at ";
+    if (line.compare(0, prefix.size(), prefix) != 0) return false;
+    std::size_t at = prefix.size();
+    auto digits = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++at)
+            if (at >= line.size() || !std::isdigit(static_cast<unsigned char>(line[at]))) return false;
+        return true;
+    };
+    auto text = [&](const std::string& expected) {
+        if (line.compare(at, expected.size(), expected) != 0) return false;
+        at += expected.size();
+        return true;
+    };
+    if (!digits(2) || !text(":") || !digits(2) || !text(":") || !digits(2) || !text(" on ")) return false;
+    if (at >= line.size() || line[at] == '0' || !digits(1)) return false;
+    if (at < line.size() && line[at] != ' ' && !digits(1)) return false;  // a second digit of the day
+    if (!text(" ")) return false;
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (std::none_of(std::begin(kMonths), std::end(kMonths), [&](const char* m) { return text(m); })) return false;
+    return text(" ") && digits(4) && text(".") && at == line.size();
+}
+
+// The usage text as the binary prints it, on either stream: the banner, whose
+// version line carries the build's time and date, then the usage lines.
+inline void ExpectUsage(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3 + std::size(kUsageLines)) << text;
+    EXPECT_EQ(lines[0], "movetrace -- A utility to convert from PGN to a series of FEN/EPD lines");
+    EXPECT_FALSE(lines[1].empty());
+    EXPECT_TRUE(IsVersionLine(lines[2])) << lines[2];
+    for (std::size_t i = 0; i < std::size(kUsageLines); ++i) EXPECT_EQ(lines[3 + i], kUsageLines[i]);
+    EXPECT_EQ(text.back(), '\n');
+}
+
+// A fresh directory for files that a test makes itself, removed afterwards.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = ::testing::TempDir() + "movetrace_e2e_XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) m_strPath = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!m_strPath.empty()) std::filesystem::remove_all(m_strPath, ignored);
+    }
+    const std::string& Path() const { return m_strPath; }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        const std::string path = m_strPath + "/" + name;
+        WriteFile(path, bytes);
+        return path;
+    }
+
+private:
+    std::string m_strPath;
+};

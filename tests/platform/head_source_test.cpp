@@ -1,0 +1,104 @@
+// The head source: bytes passed through unchanged, the first ones kept whole
+// also from a source that gives them one at a time, failures passed on.
+#include "platform/head_source.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/memory_source.h"
+
+namespace {
+
+std::string ReadAll(CByteSource& source, std::size_t bufferSize) {
+    std::string all;
+    std::string buffer(bufferSize, '\0');
+    for (std::size_t n; (n = source.Read(buffer.data(), buffer.size())) != 0;) all.append(buffer.data(), n);
+    return all;
+}
+
+using namespace std::string_literals;
+
+const std::string kBytes = "\x1f\x8b\x08\0 and the rest of the input\n"s;
+
+TEST(HeadSource, PassesEveryByteThroughAndKeepsTheFirst) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{8}, CMemorySource::kNoChunkLimit}) {
+        for (const std::size_t bufferSize : {std::size_t{1}, std::size_t{5}, std::size_t{64 * 1024}}) {
+            SCOPED_TRACE(std::to_string(chunk) + " bytes a read, buffer of " + std::to_string(bufferSize));
+            CMemorySource memory(kBytes, chunk);
+            CHeadSource source(&memory);
+            EXPECT_EQ(ReadAll(source, bufferSize), kBytes);
+            EXPECT_EQ(source.GetHead(), kBytes.substr(0, CHeadSource::kHeadSize));
+            EXPECT_FALSE(source.HasError());
+        }
+    }
+}
+
+// Short reads are topped up while the head is incomplete; once it is whole,
+// reads are handed on as they come.
+TEST(HeadSource, FirstReadGivesTheWholeHead) {
+    CMemorySource memory(kBytes, 1);
+    CHeadSource source(&memory);
+    char buffer[64];
+    EXPECT_EQ(source.Read(buffer, sizeof buffer), CHeadSource::kHeadSize);
+    EXPECT_EQ(source.GetHead(), kBytes.substr(0, CHeadSource::kHeadSize));
+    EXPECT_EQ(source.Read(buffer, sizeof buffer), 1u);
+}
+
+TEST(HeadSource, ShortInputIsAllOfTheHead) {
+    CMemorySource memory(std::string("BZh"), 1);
+    CHeadSource source(&memory);
+    EXPECT_EQ(ReadAll(source, 64), "BZh");
+    EXPECT_EQ(source.GetHead(), "BZh");
+}
+
+TEST(HeadSource, NothingReadNoHead) {
+    CMemorySource memory(std::string("PK\x03\x04"));
+    CHeadSource source(&memory);
+    EXPECT_EQ(source.GetHead(), "");
+    CMemorySource empty(nullptr, 0);
+    CHeadSource emptySource(&empty);
+    char c;
+    EXPECT_EQ(emptySource.Read(&c, 1), 0u);
+    EXPECT_EQ(emptySource.GetHead(), "");
+    EXPECT_FALSE(emptySource.HasError());
+}
+
+// Gives its bytes in reads of at most two, then fails.
+class FailingSource : public CByteSource {
+public:
+    explicit FailingSource(std::string bytes) : m_strBytes(std::move(bytes)) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+        if (HasError()) return 0;
+        if (m_nPos == m_strBytes.size()) {
+            SetError("Input/output error");
+            return 0;
+        }
+        const std::size_t n = std::min({size, std::size_t{2}, m_strBytes.size() - m_nPos});
+        m_strBytes.copy(buffer, n, m_nPos);
+        m_nPos += n;
+        return n;
+    }
+
+private:
+    std::string m_strBytes;
+    std::size_t m_nPos = 0;
+};
+
+// A failure is told when a Read gives 0, after the bytes before it.
+TEST(HeadSource, PassesTheFailureOn) {
+    FailingSource failing("abcde");
+    CHeadSource source(&failing);
+    char buffer[64];
+    EXPECT_EQ(source.Read(buffer, sizeof buffer), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "abcde");
+    EXPECT_FALSE(source.HasError());
+    EXPECT_EQ(source.Read(buffer, sizeof buffer), 0u);
+    EXPECT_TRUE(source.HasError());
+    EXPECT_EQ(source.GetError(), "Input/output error");
+    EXPECT_EQ(source.Read(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(source.GetHead(), "abcde");
+}
+
+}  // namespace
