@@ -29,10 +29,10 @@ int RunGames(CByteSource* input, const ExportOptions* options, CConsole& console
 
         game.Reset();
         std::string message;
-        const bool loaded = parser.LoadGame(game, message);
+        const LoadOutcome outcome = parser.LoadGame(game, message);
         // A game cut short by a failed read is not the file's game.
         if (ReportReadError(input, console)) return 3;
-        if (!loaded) {
+        if (outcome == LoadOutcome::kFailed) {
             console.WriteError("Error loading PGN: " + message);
             if (!options->keepGoing || !options->allGames) return 4;
             // Reading goes on at the next line that begins with a tag pair.
@@ -41,7 +41,7 @@ int RunGames(CByteSource* input, const ExportOptions* options, CConsole& console
             continue;
         }
         // The game was cut short at an invalid move: say so, and go on.
-        if (!message.empty()) console.WriteError(message);
+        if (outcome == LoadOutcome::kCutShort) console.WriteError(message);
 
         ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console);
         if (!console.IsOk()) return failed ? 4 : 0;

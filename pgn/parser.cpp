@@ -42,34 +42,51 @@ void AppendInvalidMoveWarning(std::string& message, int line, const CPosition& p
     message += mainLine ? "\" -- game truncated" : "\" -- variation truncated";
 }
 
+// A position and what is known about check in it.
+struct KnownPosition {
+    CPosition position;
+    CheckFacts check;
+};
+
 // One open line of movetext: the main line or a variation.
 struct LineState {
-    CPosition current;        // where the next move is played
-    CheckFacts currentCheck;  // what is known about check there
+    LineState(const KnownPosition& start, CGameNode* at) : current(start), node(at) {}
+
+    // Plays a legal move of the current position, whose node is `child`.
+    void Advance(Move move, CGameNode* child) {
+        const CheckFacts after = current.position.GetCheckFactsAfter(move, current.check);
+        if (lastMove.IsNull()) {
+            previous = current;
+        } else {
+            previous.position.MakeMove(lastMove);  // now equal to current
+            previous.check = current.check;
+        }
+        lastMove = move;
+        current.position.MakeMove(move);
+        current.check = after;
+        node = child;
+    }
+
+    KnownPosition current;  // where the next move is played
     // Before the last move of this line. Before the first move it is the
     // standard start position whatever the line's start: a variation opened
     // there is read from the standard start position, even under a FEN tag
     // (deliberate, and kept).
-    CPosition previous;
-    CheckFacts previousCheck;
-    CGameNode* node;          // where the next move hangs
+    KnownPosition previous;
+    CGameNode* node;  // where the next move hangs
     // The last move of this line, 0 before the first: previous is brought up
     // to date by making it, which costs less than copying the position.
     Move lastMove;
 };
 
-LineState OpenLine(const CPosition& start, const CheckFacts& check, CGameNode* node) {
-    return LineState{start, check, CPosition(), CheckFacts(), node, Move()};
-}
-
 }  // namespace
 
-bool CPgnParser::LoadGame(CGame& game, std::string& message) {
+LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
     message.clear();
     PgnTokenType t = NextToken(true);
     if (t == tokEndOfInput) {
         message = LineMessage("Error: Line %d: Unexpected End-of-file", GetLine());
-        return false;
+        return LoadOutcome::kFailed;
     }
     int tagPairs = 0;
     while (t == tokLeftBracket) {
@@ -80,14 +97,14 @@ bool CPgnParser::LoadGame(CGame& game, std::string& message) {
     UngetToken();
     if (tagPairs == 0) {
         message = LineMessage("Error: Line %d: No PGN Headers found", GetLine());
-        return false;
+        return LoadOutcome::kFailed;
     }
 
     CPosition start;
     const std::string fen = game.GetTag("FEN");
     if (!fen.empty() && !start.SetFromFen(fen)) {
         message = LineMessage("Error: Line %d: Invalid start position", GetLine());
-        return false;
+        return LoadOutcome::kFailed;
     }
     return ParseLine(start, game.GetRoot(), game.GetNodePool(), message);
 }
@@ -172,11 +189,12 @@ public:
     CMovetextReader(CPgnParser& parser, CNodePool* pool, std::string& message)
         : m_parser(parser), m_pPool(pool), m_message(message) {}
 
-    bool Read(const CPosition& start, CGameNode* node) {
-        m_lines.push_back(OpenLine(start, start.GetCheckFacts(), node));
+    LoadOutcome Read(const CPosition& start, CGameNode* node) {
+        m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
         for (;;) {
             const Step step = ReadToken();
-            if (step != Step::kReadOn) return step == Step::kDone;
+            if (step == Step::kFailed) return LoadOutcome::kFailed;
+            if (step == Step::kDone) return m_bCutShort ? LoadOutcome::kCutShort : LoadOutcome::kLoaded;
         }
     }
 
@@ -231,21 +249,21 @@ private:
         LineState& line = m_lines.back();
         CGameNode* container = CGameNode::Create(m_pPool, Move(0), 0, std::string());
         line.node->GetVariationAnchor()->AddChild(container);
-        const CPosition from = line.previous;  // a copy: the stack may move
-        const CheckFacts check = line.previousCheck;
-        m_lines.push_back(OpenLine(from, check, container));
+        const KnownPosition from = line.previous;  // a copy: the stack may move
+        m_lines.emplace_back(from, container);
         return Step::kReadOn;
     }
 
     [[gnu::always_inline]] Step PlayMove(const std::string& text) {
         LineState& line = m_lines.back();
         Move move;
-        if (!line.current.SanToMove(text, move, line.currentCheck)) {
+        if (!line.current.position.SanToMove(text, move, line.current.check)) {
             // A refused move cuts the line it stands in: on the main line the
             // rest of the game, in a variation the rest of that variation,
             // after which the game goes on.
             const bool mainLine = m_lines.size() == 1;
-            AppendInvalidMoveWarning(m_message, m_parser.GetLine(), line.current, text, mainLine);
+            AppendInvalidMoveWarning(m_message, m_parser.GetLine(), line.current.position, text, mainLine);
+            m_bCutShort = true;
             if (mainLine)
                 m_parser.SkipRestOfGame();
             else
@@ -257,16 +275,7 @@ private:
             child = CGameNode::Create(m_pPool, move, 0, std::string());
             line.node->AddChild(child);
         }
-        const CheckFacts after = line.current.GetCheckFactsAfter(move, line.currentCheck);
-        if (line.lastMove.IsNull())
-            line.previous = line.current;
-        else
-            line.previous.MakeMove(line.lastMove);  // now equal to current
-        line.previousCheck = line.currentCheck;
-        line.lastMove = move;
-        line.current.MakeMove(move);
-        line.currentCheck = after;
-        line.node = child;
+        line.Advance(move, child);
         return Step::kReadOn;
     }
 
@@ -274,9 +283,10 @@ private:
     CNodePool* m_pPool;
     std::string& m_message;
     std::vector<LineState> m_lines;
+    bool m_bCutShort = false;  // a warning was given
 };
 
-bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message) {
+LoadOutcome CPgnParser::ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message) {
     CMovetextReader reader(*this, pool, message);
     return reader.Read(start, node);
 }
