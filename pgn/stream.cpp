@@ -16,9 +16,7 @@ CPgnStream::CPgnStream(CByteSource* file)
     for (int& slot : m_aRing) slot = -1;
 }
 
-CPgnStream::~CPgnStream() {
-    if (m_bAutoDelete && m_pFile != nullptr) delete m_pFile;
-}
+CPgnStream::~CPgnStream() = default;
 
 bool CPgnStream::IsEof() { return m_nPushedBack == 0 && !Refill(); }
 
