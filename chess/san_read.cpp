@@ -54,7 +54,6 @@ struct SanInput {
     std::size_t at = 0;
 
     char Peek() const { return at < text.size() ? text[at] : '\0'; }
-    std::size_t Left() const { return text.size() - at; }
 };
 
 // A file letter, a rank digit or both, as a square designator; kNoSquare for
@@ -70,14 +69,8 @@ int ReadDesignator(SanInput& in) {
 // "=Q" or "Q" (any promotion letter in either case) as the upper-case
 // letter, 0 for none; a "=" without a letter is passed over.
 char ReadPromotion(SanInput& in) {
-    if (in.Peek() == '=') {
-        ++in.at;
-        const char c = ToUpperAscii(in.Peek());
-        if (in.Left() == 0 || (c != 'N' && c != 'B' && c != 'R' && c != 'Q')) return 0;
-        ++in.at;
-        return c;
-    }
-    if (in.Left() == 0 || !IsPromotionLetter(in.Peek())) return 0;
+    if (in.Peek() == '=') ++in.at;
+    if (!IsPromotionLetter(in.Peek())) return 0;
     return ToUpperAscii(in.text[in.at++]);
 }
 
@@ -111,9 +104,12 @@ bool CPosition::ParseSan(const std::string& text, char& piece, int& from, int& t
     if (from != kNoSquare && to == kNoSquare) std::swap(from, to);
     // A text that names no piece and no place ("-", "x", "+") names no move.
     if (piece == 0 && to == kNoSquare) return false;
-    if (piece == 0)
-        piece = IsFullSquare(from) && IsFullSquare(to) && board[from] != EMPTY ? PieceTypeLetter(PieceTypeOf(board[from]))
-                                                                                : 'P';
+    // Without a letter, the piece is the one on a square named as the origin,
+    // else a pawn.
+    if (piece == 0) {
+        const bool onOrigin = IsFullSquare(from) && IsFullSquare(to) && board[from] != EMPTY;
+        piece = onOrigin ? PieceTypeLetter(PieceTypeOf(board[from])) : 'P';
+    }
     promotion = ReadPromotion(in);
     return IsCheckSuffix(in);
 }
