@@ -77,7 +77,7 @@ private:
     std::size_t m_nCapacity;
     CMoveFrame m_rootFrame;
     CMoveFrame* m_apFrames[kMaxFrames] = {};
-    int m_nFrameSlots;
+    [[maybe_unused]] int m_nFrameSlots;  // the bound on frame depths, checked by assertions
 };
 
 inline void CMoveFrame::Add(Move move) {
