@@ -41,42 +41,47 @@ bool MatchesAny(const std::string& text, const std::string_view (&words)[N]) {
 
 // The king's step of a castling text, in either case, with zeros or letters
 // O: +2 for the king's side, -2 for the queen's, 0 for any other text.
-int CastlingStep(const std::string& text) {
-    if (text.empty() || (text[0] != 'o' && text[0] != 'O' && text[0] != '0')) return 0;
+int CastlingStepOf(const std::string& text) {
     if (MatchesAny(text, kLongCastle)) return -2;
     if (MatchesAny(text, kShortCastle)) return 2;
     return 0;
 }
 
-// A SAN text and how far it has been read.
-struct SanInput {
-    const std::string& text;
-    std::size_t at = 0;
+// Every castling text begins with one of these.
+inline int CastlingStep(const std::string& text) {
+    return !text.empty() && (text[0] == 'o' || text[0] == 'O' || text[0] == '0') ? CastlingStepOf(text) : 0;
+}
 
-    char Peek() const { return at < text.size() ? text[at] : '\0'; }
+// The part of a SAN text not read yet. The readers below run for every move
+// of the input: they are kept inline in ParseSan.
+struct SanInput {
+    const char* p;
+    const char* end;
+
+    char Peek() const { return p != end ? *p : '\0'; }
 };
 
 // A file letter, a rank digit or both, as a square designator; kNoSquare for
 // neither.
-int ReadDesignator(SanInput& in) {
+[[gnu::always_inline]] inline int ReadDesignator(SanInput& in) {
     int file = -1;
-    if (IsFileChar(in.Peek())) file = in.text[in.at++] - 'a';
+    if (IsFileChar(in.Peek())) file = *in.p++ - 'a';
     if (!IsRankChar(in.Peek())) return file < 0 ? kNoSquare : FileDesignator(file);
-    const int rank = in.text[in.at++] - '1';
+    const int rank = *in.p++ - '1';
     return file < 0 ? RankDesignator(rank) : rank * 8 + file;
 }
 
 // "=Q" or "Q" (any promotion letter in either case) as the upper-case
 // letter, 0 for none; a "=" without a letter is passed over.
-char ReadPromotion(SanInput& in) {
-    if (in.Peek() == '=') ++in.at;
+[[gnu::always_inline]] inline char ReadPromotion(SanInput& in) {
+    if (in.Peek() == '=') ++in.p;
     if (!IsPromotionLetter(in.Peek())) return 0;
-    return ToUpperAscii(in.text[in.at++]);
+    return ToUpperAscii(*in.p++);
 }
 
 // What may follow the move: nothing, "+", "#" or "++".
-bool IsCheckSuffix(const SanInput& in) {
-    const std::string_view rest = std::string_view(in.text).substr(in.at);
+[[gnu::always_inline]] inline bool IsCheckSuffix(const SanInput& in) {
+    const std::string_view rest(in.p, static_cast<std::size_t>(in.end - in.p));
     return rest.empty() || rest == "+" || rest == "#" || rest == "++";
 }
 
@@ -95,10 +100,10 @@ bool CPosition::ParseSan(const std::string& text, char& piece, int& from, int& t
         return true;
     }
 
-    SanInput in{text};
-    if (IsPieceLetter(in.Peek())) piece = ToUpperAscii(in.text[in.at++]);
+    SanInput in{text.data(), text.data() + text.size()};
+    if (IsPieceLetter(in.Peek())) piece = ToUpperAscii(*in.p++);
     from = ReadDesignator(in);
-    if (in.Peek() == 'x' || in.Peek() == '-') ++in.at;
+    if (in.Peek() == 'x' || in.Peek() == '-') ++in.p;
     to = ReadDesignator(in);
     // A single designator is the destination.
     if (from != kNoSquare && to == kNoSquare) std::swap(from, to);
