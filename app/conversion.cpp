@@ -1,13 +1,16 @@
 #include "app/conversion.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "app/arguments.h"
 #include "app/compression_hint.h"
+#include "app/exit_codes.h"
 #include "app/export_options.h"
-#include "app/first_argument.h"
 #include "app/game_loop.h"
+#include "app/parallel_run.h"
 #include "platform/head_source.h"
 #include "platform/input_file.h"
 
@@ -30,6 +33,7 @@ constexpr const char* kUsageLines[] = {
     "         -l  Include leaf nodes (no pm or bm in EPD)",
     "         -s  Only parse a single game from the pgn file",
     "         -k  Keep going after a game that fails to load",
+    "         -j  Use all cores (-jN: N threads)",
 };
 
 // "Version 1.0.4.  Compiled at HH:MM:SS on D Mon YYYY." from the project's
@@ -61,46 +65,9 @@ int FinishOutput(CConsole& console, int code) {
     console.Flush();
     if (console.HasFailed()) {
         console.WriteError("Error writing output: " + console.GetFailure());
-        return 5;
+        return kExitWriteFailed;
     }
     return code;
-}
-
-// Switches after the file name into options; false at an argument that begins
-// with neither '-' nor '/'.
-bool ReadSwitches(int argc, char* argv[], ExportOptions& options) {
-    for (int i = 2; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] != '-' && arg[0] != '/') return false;
-        switch (arg[1]) {
-            case 'e': case 'E':
-                options.epdOutput = true;
-                break;
-            case 'w': case 'W':
-                options.showWhiteToMove = true;
-                options.showBlackToMove = false;
-                break;
-            case 'b': case 'B':
-                options.showWhiteToMove = false;
-                options.showBlackToMove = true;
-                break;
-            case 'v': case 'V':
-                options.includeVariations = true;
-                break;
-            case 'l': case 'L':
-                options.includeLeaves = true;
-                break;
-            case 's': case 'S':
-                options.allGames = false;
-                break;
-            case 'k': case 'K':
-                options.keepGoing = true;
-                break;
-            default:
-                break;  // ignored without a message, as is '-' alone
-        }
-    }
-    return true;
 }
 
 // The names of standard input as a file.
@@ -116,29 +83,45 @@ void HintAtCompression(CConsole& console, std::string_view head, const HintedInp
     if (!hint.empty()) console.WriteError(hint);
 }
 
-int Convert(const char* name, bool standardInput, const ExportOptions& options) {
+// The games of the input, on one thread or on several.
+int RunGamesOn(CByteSource* input, const Arguments& arguments, CConsole& console, bool& leftReaderBehind) {
+    // A single game gains nothing from threads.
+    if (arguments.threads <= 1 || !arguments.options.allGames) return RunGames(input, &arguments.options, console);
+    ParallelSettings settings;
+    settings.threads = arguments.threads;
+    return RunGamesParallel(input, &arguments.options, console, settings, leftReaderBehind);
+}
+
+int Convert(const Arguments& arguments) {
+    const std::string& name = arguments.fileName;
     CConsole console(kStdout, kStderr);
     CInputFile file;
-    if (!file.Open(standardInput ? "/dev/stdin" : name)) {
-        console.WriteError(std::string("Failed to open file: ") + name);
-        return 3;
+    if (!file.Open(arguments.standardInput ? "/dev/stdin" : name)) {
+        console.WriteError("Failed to open file: " + name);
+        return kExitReadFailed;
     }
     CHeadSource input(&file);
-    const int code = RunGames(&input, &options, console);
-    if (code == 4) HintAtCompression(console, input.GetHead(), {name, standardInput || IsStandardInputPath(name)});
-    return FinishOutput(console, code);
+    bool leftReaderBehind = false;
+    const int code = RunGamesOn(&input, arguments, console, leftReaderBehind);
+    if (code == kExitLoadFailed)
+        HintAtCompression(console, input.GetHead(), {name, arguments.standardInput || IsStandardInputPath(name)});
+    const int exitCode = FinishOutput(console, code);
+    // A thread still blocked reading the input (a pipe that gives nothing
+    // more) reads into `input` and `file`: the process ends before they do.
+    if (leftReaderBehind) std::_Exit(exitCode);
+    return exitCode;
 }
 
 int ShowHelp() {
     CConsole console(kStdout, kStderr);
     PrintUsage(console, Channel::kOutput);
-    return FinishOutput(console, 0);
+    return FinishOutput(console, kExitOk);
 }
 
 int ShowVersion() {
     CConsole console(kStdout, kStderr);
     console.WriteLine(VersionLine());
-    return FinishOutput(console, 0);
+    return FinishOutput(console, kExitOk);
 }
 
 }  // namespace
@@ -155,22 +138,19 @@ void PrintUsage(CConsole& console, Channel channel) {
 }
 
 int RunConversion(int argc, char* argv[]) {
-    if (argc < 2) {
-        CConsole console(kStdout, kStderr);
-        PrintUsage(console, Channel::kError);
-        return 1;
+    const Arguments arguments = ReadArguments(argc, argv);
+    switch (arguments.action) {
+        case Arguments::Action::kHelp:
+            return ShowHelp();
+        case Arguments::Action::kVersion:
+            return ShowVersion();
+        case Arguments::Action::kConvert:
+            return Convert(arguments);
+        case Arguments::Action::kUsageError:
+        case Arguments::Action::kBadArgument:
+            break;
     }
-
-    // --help and --version act before the switches are looked at.
-    const FirstArgument first = ClassifyFirstArgument(argv[1]);
-    if (first == FirstArgument::kHelp) return ShowHelp();
-    if (first == FirstArgument::kVersion) return ShowVersion();
-
-    ExportOptions options;
-    if (!ReadSwitches(argc, argv, options)) {
-        CConsole console(kStdout, kStderr);
-        PrintUsage(console, Channel::kError);
-        return 2;
-    }
-    return Convert(argv[1], first == FirstArgument::kStandardInput, options);
+    CConsole console(kStdout, kStderr);
+    PrintUsage(console, Channel::kError);
+    return arguments.action == Arguments::Action::kUsageError ? kExitNoFileName : kExitBadArgument;
 }

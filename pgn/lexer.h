@@ -51,6 +51,9 @@ public:
     PgnTokenType NextToken(bool skipNewlines);
     // The next NextToken returns the current token again without reading.
     void UngetToken() { m_bTokenPushedBack = true; }
+    // Whether a token is pushed back, and whether it is a "[".
+    bool HasTokenPushedBack() const { return m_bTokenPushedBack; }
+    bool HasBracketPushedBack() const { return m_bTokenPushedBack && m_nTokenType == tokLeftBracket; }
     const std::string& GetText() const { return m_strToken; }
     // The line on which the last character read stands.
     int GetLine() const { return m_pStream->GetLine(); }

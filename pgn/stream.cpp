@@ -16,6 +16,20 @@ CPgnStream::CPgnStream(CByteSource* file)
     for (int& slot : m_aRing) slot = -1;
 }
 
+CPgnStream::CPgnStream(CByteSource* file, std::int64_t offset, std::int64_t line) : CPgnStream(file) {
+    m_nEndOffset = offset;
+    m_nLine = line;
+    m_bStarted = true;
+}
+
+std::int64_t CPgnStream::GetOffset() const {
+    std::int64_t offset = m_nEndOffset - (m_pEnd - m_pNext);
+    // The end of the input, which a push-back may hold too, has no place.
+    for (int i = 0; i < m_nPushedBack; ++i)
+        if (m_aRing[(m_nRingPos + i) & (kRingSize - 1)] >= 0) --offset;
+    return offset;
+}
+
 CPgnStream::~CPgnStream() = default;
 
 bool CPgnStream::IsEof() { return m_nPushedBack == 0 && !Refill(); }
@@ -88,6 +102,7 @@ bool CPgnStream::Refill() {
         }
         m_pNext = m_pBuffer.get();
         m_pEnd = m_pNext + n;
+        m_nEndOffset += static_cast<std::int64_t>(n);
     }
     return true;
 }
@@ -105,6 +120,7 @@ void CPgnStream::ReadStart() {
     }
     m_pNext = buffer;
     m_pEnd = buffer + filled;
+    m_nEndOffset += static_cast<std::int64_t>(filled);
     if (filled >= kByteOrderMarkSize && std::memcmp(buffer, kByteOrderMark, kByteOrderMarkSize) == 0)
         m_pNext += kByteOrderMarkSize;
 }

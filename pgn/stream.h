@@ -31,8 +31,14 @@ public:
     static constexpr std::size_t kBufferSize = 64 * 1024;
     static constexpr int kRingSize = 16;
 
-    // The source is not owned and must outlive the stream. Nothing is read at construction.
+    // The source is not owned and must outlive the stream. Nothing is read at
+    // construction.
     explicit CPgnStream(CByteSource* file);
+    // A stream over a piece of a larger input, which begins at byte `offset`
+    // of that input and on its line `line`: offsets and line numbers are
+    // those of the whole input, and no byte-order mark is skipped, since the
+    // piece does not stand at the start of the input.
+    CPgnStream(CByteSource* file, std::int64_t offset, std::int64_t line);
     CPgnStream(const CPgnStream&) = delete;
     CPgnStream& operator=(const CPgnStream&) = delete;
 
@@ -83,6 +89,16 @@ public:
         return last == '\n' || last == '\r' || last == -1;
     }
 
+    // The offset in the input of the next character to be delivered; the
+    // characters pushed back count as not delivered.
+    std::int64_t GetOffset() const;
+    // The next character, left to be delivered again.
+    int PeekChar() {
+        const int c = GetChar();
+        Unget();
+        return c;
+    }
+
 protected:
     // Records a character as delivered: into the ring, and into the line count.
     void Deliver(int c) {
@@ -109,6 +125,7 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     const char* m_pNext = nullptr;
     const char* m_pEnd = nullptr;
+    std::int64_t m_nEndOffset = 0;  // the offset just past the bytes read into the buffer
     bool m_bStarted = false;     // the start of the input has been read
     bool m_bInputEnded = false;  // the source gave its end (or failed)
 };

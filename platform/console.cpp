@@ -25,6 +25,9 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 CConsole::CConsole(int outFd, int errFd)
     : m_nOutFd(outFd), m_nErrFd(errFd), m_bLineMode(::isatty(outFd) == 1), m_pBuffer(new char[kCapacity]) {}
 
+CConsole::CConsole(CConsoleRecord& record)
+    : m_nOutFd(-1), m_nErrFd(-1), m_pRecord(&record), m_bLineMode(false), m_pBuffer(new char[kCapacity]) {}
+
 CConsole::~CConsole() { Flush(); }
 
 bool CConsole::Flush() {
@@ -32,7 +35,52 @@ bool CConsole::Flush() {
     m_nUsed = 0;
     if (m_state != kOk) return false;
     if (pending == 0) return true;
+    if (m_pRecord != nullptr) {
+        m_pRecord->out.append(m_pBuffer.get(), pending);
+        return true;
+    }
     return Report(WriteAll(m_nOutFd, m_pBuffer.get(), pending));
+}
+
+void CConsole::Mark(int kind, std::int64_t value) {
+    if (m_pRecord == nullptr) return;
+    Flush();
+    m_pRecord->events.push_back({m_pRecord->out.size(), kind, value});
+}
+
+// A line is appended one by one; the buffer is written out once what is
+// pending reaches kBufferSize, at the end of the line that brings it there.
+// That line ends at the first newline at or beyond the place where the
+// buffer would hold kBufferSize - 1 bytes, so one search finds each write.
+void CConsole::WriteLines(std::string_view lines) {
+    while (!lines.empty() && m_state == kOk) {
+        if (m_bLineMode) {
+            const std::size_t end = lines.find('\n');
+            AppendLine(lines.substr(0, end));
+            lines.remove_prefix(end + 1);
+            continue;
+        }
+        const std::size_t need = kBufferSize - 1 - m_nUsed;
+        const char* newline =
+            need < lines.size()
+                ? static_cast<const char*>(std::memchr(lines.data() + need, '\n', lines.size() - need))
+                : nullptr;
+        if (newline == nullptr) {
+            std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), lines.size());
+            m_nUsed += lines.size();
+            return;
+        }
+        const std::size_t n = static_cast<std::size_t>(newline - lines.data()) + 1;
+        if (m_nUsed == 0 && m_pRecord == nullptr) {
+            // The one write that the buffer would make, without the copy.
+            Report(WriteAll(m_nOutFd, lines.data(), n));
+        } else {
+            std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), n);
+            m_nUsed += n;
+            Flush();
+        }
+        lines.remove_prefix(n);
+    }
 }
 
 bool CConsole::Report(int error) {
@@ -47,9 +95,20 @@ bool CConsole::Report(int error) {
 }
 
 void CConsole::WriteLongLine(std::string_view line) {
+    if (m_pRecord != nullptr) {
+        Flush();
+        m_pRecord->events.push_back({m_pRecord->out.size(), CConsoleRecord::kLongLine});
+        m_pRecord->out.append(line);
+        m_pRecord->out += '\n';
+        return;
+    }
+    if (line.size() < kCapacity - m_nUsed) {
+        AppendLine(line);
+        return;
+    }
     if (!Flush()) return;
     if (line.size() < kCapacity) {
-        WriteLine(line);
+        AppendLine(line);
         return;
     }
     if (!Report(WriteAll(m_nOutFd, line.data(), line.size()))) return;
@@ -60,6 +119,10 @@ void CConsole::WriteError(std::string_view text) {
     Flush();
     m_strErrorLine.assign(text);
     m_strErrorLine += '\n';
+    if (m_pRecord != nullptr) {
+        m_pRecord->events.push_back({m_pRecord->out.size(), CConsoleRecord::kMessage, 0, std::string(text)});
+        return;
+    }
     WriteAll(m_nErrFd, m_strErrorLine.data(), m_strErrorLine.size());
 }
 

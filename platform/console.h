@@ -9,32 +9,68 @@
 // A failed write is remembered and every later write to standard output is
 // dropped: a reader that went away (EPIPE) is a quiet end, any other error is
 // a failure that the caller reports.
+//
+// A console can also record instead of write (CConsoleRecord): the bytes of
+// standard output are kept, and each message, each long line and each mark
+// of the caller's becomes an event at its place in them. Written out again
+// in order (WriteLines for the runs of short lines between the events), a
+// record gives every byte and every write of the run that made it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct CConsoleRecord {
+    struct Event {
+        std::size_t at;            // the place in `out`: the bytes written before it
+        int kind;                  // kMessage, kLongLine, or a mark of the caller's
+        std::int64_t value = 0;    // a mark's value
+        std::string text = {};     // a message's text, without its newline
+    };
+    // A message to standard error; a line of kLongLine characters or more,
+    // which stands in `out` from the event's place to its newline; marks
+    // from kFirstMark up are the caller's.
+    static constexpr int kMessage = 0;
+    static constexpr int kLongLine = 1;
+    static constexpr int kFirstMark = 2;
+
+    std::string out;
+    std::vector<Event> events;
+};
 
 class CConsole {
 public:
     CConsole(int outFd, int errFd);
+    // A console that records into `record` (which it does not own) and
+    // never fails.
+    explicit CConsole(CConsoleRecord& record);
     ~CConsole();
     CConsole(const CConsole&) = delete;
     CConsole& operator=(const CConsole&) = delete;
 
+    // Lines of this many characters or more are long: the room left in the
+    // buffer may be too small for them.
+    static constexpr std::size_t kLongLine = 4096;
+
     // Appends the line and a newline to standard output.
     void WriteLine(std::string_view line) {
         if (m_state != kOk) return;
-        if (line.size() >= kCapacity - m_nUsed) {
+        if (line.size() >= kLongLine) {
             WriteLongLine(line);
             return;
         }
-        std::memcpy(m_pBuffer.get() + m_nUsed, line.data(), line.size());
-        m_nUsed += line.size();
-        m_pBuffer[m_nUsed++] = '\n';
-        if (m_bLineMode || m_nUsed >= kBufferSize) Flush();
+        AppendLine(line);
     }
+
+    // Lines, each with its newline and each shorter than kLongLine, written
+    // exactly as WriteLine would write them one by one: the same bytes in
+    // the same writes. Whole runs of lines are taken at a time.
+    void WriteLines(std::string_view lines);
 
     // Writing a line in place: BeginLine gives room for at most maxLength
     // (up to kMaxLineInPlace) characters, the caller writes the line there and
@@ -61,6 +97,10 @@ public:
     // Writes out what is pending; false when standard output is not usable.
     bool Flush();
 
+    // Recording only: an event of the caller's at the current place of the
+    // output. Does nothing on a console that writes.
+    void Mark(int kind, std::int64_t value);
+
     bool IsOk() const { return m_state == kOk; }
     bool IsBroken() const { return m_state == kBroken; }
     bool HasFailed() const { return m_state == kFailed; }
@@ -74,14 +114,21 @@ private:
     static constexpr std::size_t kBufferSize = 1 << 16;
     static constexpr std::size_t kCapacity = kBufferSize + kMaxLineInPlace + 1;
 
-    // A line that does not fit in the room left: what is pending goes out
-    // first, then the line.
+    void AppendLine(std::string_view line) {
+        std::memcpy(m_pBuffer.get() + m_nUsed, line.data(), line.size());
+        m_nUsed += line.size();
+        m_pBuffer[m_nUsed++] = '\n';
+        if (m_bLineMode || m_nUsed >= kBufferSize) Flush();
+    }
+    // A line of kLongLine characters or more. When it does not fit in the
+    // room left, what is pending goes out first, then the line.
     void WriteLongLine(std::string_view line);
     // Takes the result of a write (0 or an errno) into the state.
     bool Report(int error);
 
     int m_nOutFd;
     int m_nErrFd;
+    CConsoleRecord* m_pRecord = nullptr;  // recording instead of writing
     bool m_bLineMode;
     State m_state = kOk;
     std::unique_ptr<char[]> m_pBuffer;

@@ -32,6 +32,7 @@ inline const char* const kUsageLines[] = {
     "         -l  Include leaf nodes (no pm or bm in EPD)",
     "         -s  Only parse a single game from the pgn file",
     "         -k  Keep going after a game that fails to load",
+    "         -j  Use all cores (-jN: N threads)",
 };
 
 // "Version X.Y.Z.  Compiled at HH:MM:SS on D Mon YYYY." with the project's
