@@ -28,7 +28,7 @@ uint64_t CPosition::PinnedPieces() const {
     return pinned;
 }
 
-bool CPosition::IsLegal(Move move, bool inCheck, bool originPinned) const {
+bool CPosition::IsLegal(Move move, const CheckFacts& known, const uint64_t* pinned) const {
     const bool mover = whiteToMove;
     const int from = move.From();
     const int to = move.To();
@@ -46,7 +46,7 @@ bool CPosition::IsLegal(Move move, bool inCheck, bool originPinned) const {
             // king out of check, emptying an origin that is not pinned opens
             // no line to it, and the destination holds one of the mover's
             // own pieces: the king stays safe.
-            if (!originPinned && !inCheck) return true;
+            if (!IsInCheck(known) && !(pinned != nullptr ? (*pinned >> from & 1) != 0 : IsPinned(from))) return true;
         }
     }
     CPosition copy(*this);
@@ -55,11 +55,12 @@ bool CPosition::IsLegal(Move move, bool inCheck, bool originPinned) const {
 }
 
 void CPosition::FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) const {
+    const CheckFacts known{CheckFacts::Of(inCheck), CheckFacts::kUnknown};
     const uint64_t pinned = PinnedPieces();
     const int count = pseudo.GetCount();
     for (int i = 0; i < count; ++i) {
         const Move move = pseudo.GetAt(i);
-        if (IsLegal(move, inCheck, (pinned >> move.From() & 1) != 0)) out.Add(move);
+        if (IsLegal(move, known, &pinned)) out.Add(move);
     }
 }
 
@@ -67,11 +68,10 @@ bool CPosition::HasLegalMove(bool inCheck) const {
     CMoveList scratch(256, 2);
     CMoveFrame pseudo(scratch, 0);
     GenerateMoves(pseudo);
+    const CheckFacts known{CheckFacts::Of(inCheck), CheckFacts::kUnknown};
     const uint64_t pinned = PinnedPieces();
-    for (int i = 0; i < pseudo.GetCount(); ++i) {
-        const Move move = pseudo.GetAt(i);
-        if (IsLegal(move, inCheck, (pinned >> move.From() & 1) != 0)) return true;
-    }
+    for (int i = 0; i < pseudo.GetCount(); ++i)
+        if (IsLegal(pseudo.GetAt(i), known, &pinned)) return true;
     return false;
 }
 

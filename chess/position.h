@@ -163,10 +163,11 @@ private:
         const uint32_t entry = g_attackTable[static_cast<std::size_t>(kingSquare[whiteToMove ? 1 : 0] << 6 | square)];
         return (entry & kAttackQueen) != 0 && (PinAlong(static_cast<int>(entry & 7)) >> square & 1) != 0;
     }
-    // Whether a pseudo-legal move leaves the mover's king unattacked, given
-    // whether that king is in check and whether the piece on the move's
-    // origin is pinned.
-    bool IsLegal(Move move, bool inCheck, bool originPinned) const;
+    // Whether a pseudo-legal move leaves the mover's king unattacked. `known`
+    // is what is known about check here, and `pinned` every pinned piece
+    // (PinnedPieces), or null to ask of the move's origin alone: each is
+    // asked only for a move whose legality turns on it.
+    bool IsLegal(Move move, const CheckFacts& known, const uint64_t* pinned) const;
     void FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) const;
     // Whether the side to move, in check or not, has any legal move at all.
     bool HasLegalMove(bool inCheck) const;

@@ -160,7 +160,6 @@ bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts&
     // onto it are generated.
     CMoveList scratch(256, 2);
     CMoveFrame frame(scratch, 0);
-    const bool inCheck = IsInCheck(known);
     auto countMatches = [&] {
         const int type = PieceTypeOfLetter(piece);
         if (type == EMPTY) return 0;
@@ -173,7 +172,7 @@ bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts&
         for (int i = 0; i < frame.GetCount(); ++i) {
             const Move candidate = frame.GetAt(i);
             if (!SanMatchesMove(piece, from, to, promotion, candidate)) continue;
-            if (IsLegal(candidate, inCheck, IsPinned(candidate.From()))) {
+            if (IsLegal(candidate, known, nullptr)) {
                 ++matches;
                 move = candidate;
             }

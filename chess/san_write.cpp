@@ -16,7 +16,7 @@ int CPosition::OriginHint(int from, int to, const CheckFacts& known) const {
     int hint = kNoSquare;
     for (int i = 0; i < moves.GetCount(); ++i) {
         const Move rival = moves.GetAt(i);
-        if (rival.From() == from || !IsLegal(rival, IsInCheck(known), IsPinned(rival.From()))) continue;
+        if (rival.From() == from || !IsLegal(rival, known, nullptr)) continue;
         if (FileOf(rival.From()) != FileOf(from))
             hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
         else
