@@ -1,11 +1,11 @@
 #include "app/export.h"
 
-#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "chess/fen_writer.h"
+#include "text/decimal.h"
 
 namespace {
 
@@ -18,21 +18,16 @@ struct LineFrame {
     CGameNode* node;
     CPosition position;
     CGameNode::CChildPosition nextVariation;  // null when none is left to walk
-    // The side not to move is not in check: the position was reached by a
-    // move of the tree, which holds legal moves only (or the start position
-    // was tested for it). A null move gives no such assurance.
-    bool otherSideSafe;
+    // What is known about check in the position: the tree holds legal moves
+    // only, so after each of them the side that moved is out of check.
+    CheckFacts check;
 };
-
-// Writes the decimal digits of a counter at p; returns the end.
-char* WriteNumber(char* p, int value) { return std::to_chars(p, p + 12, value).ptr; }
 
 // The EPD line: the position part of the FEN text, the counters, and the
 // moves from the node in SAN. The fixed part is written in one piece, each
 // move into a small buffer.
 void AppendEpdLine(std::string& line, const LineFrame& frame, CMoveFrame& moves, CFenWriter& fen) {
     const CPosition& position = frame.position;
-    const bool safe = frame.otherSideSafe;
     char head[CFenWriter::kRoomNeeded + 64];
     char* p = fen.WriteFenPosition(position, head);
     auto put = [&p](std::string_view text) {
@@ -40,9 +35,9 @@ void AppendEpdLine(std::string& line, const LineFrame& frame, CMoveFrame& moves,
         p += text.size();
     };
     put(" fmvn ");
-    p = WriteNumber(p, position.GetFullMoveNumber());
+    p = WriteDecimal(p, position.GetFullMoveNumber());
     put("; hmvc ");
-    p = WriteNumber(p, position.GetHalfMoveClock());
+    p = WriteDecimal(p, position.GetHalfMoveClock());
     *p++ = ';';
 
     moves.Clear();
@@ -51,7 +46,7 @@ void AppendEpdLine(std::string& line, const LineFrame& frame, CMoveFrame& moves,
     int i = 0;
     if (frame.depth == 0 && count > 0) {
         put(" pm ");
-        p = position.WriteSan(moves.GetAt(0), p, safe);
+        p = position.WriteSan(moves.GetAt(0), p, frame.check);
         *p++ = ';';
         i = 1;
     }
@@ -61,7 +56,7 @@ void AppendEpdLine(std::string& line, const LineFrame& frame, CMoveFrame& moves,
         for (; i < count; ++i) {
             char san[CPosition::kMaxSanLength + 1];
             san[0] = ' ';
-            line.append(san, position.WriteSan(moves.GetAt(i), san + 1, safe));
+            line.append(san, position.WriteSan(moves.GetAt(i), san + 1, frame.check));
         }
         line += ';';
     }
@@ -73,7 +68,7 @@ public:
         : m_pOptions(options), m_console(console), m_list(256, 2), m_moves(m_list, 0) {}
 
     void Run(int depth, const CPosition& position, CGameNode* node) {
-        m_frames.push_back(LineFrame{depth, node, position, nullptr, !position.IsOtherSideInCheck()});
+        m_frames.push_back(LineFrame{depth, node, position, nullptr, position.GetCheckFacts()});
         Enter(m_frames.back());
         while (!m_frames.empty() && m_console.IsOk()) {
             LineFrame& frame = m_frames.back();
@@ -84,7 +79,8 @@ public:
                     if (variation->GetFirstChild() == nullptr) continue;
                     variation = variation->GetFirstChild();
                 }
-                LineFrame inner{frame.depth + 1, variation, frame.position, nullptr, !variation->GetMove().IsNull()};
+                LineFrame inner{frame.depth + 1, variation, frame.position, nullptr,
+                                frame.check.AfterMove(variation->GetMove())};
                 inner.position.MakeMove(variation->GetMove());
                 m_frames.push_back(inner);
                 Enter(m_frames.back());
@@ -97,7 +93,7 @@ public:
             }
             frame.node = main;
             frame.position.MakeMove(main->GetMove());
-            frame.otherSideSafe = !main->GetMove().IsNull();
+            frame.check = frame.check.AfterMove(main->GetMove());
             Enter(frame);
         }
     }

@@ -58,10 +58,10 @@ int RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* options
 
         game.Reset();
         std::string message;
-        const bool loaded = parser.LoadGame(game, message);
+        const LoadOutcome outcome = parser.LoadGame(game, message);
         // A game cut short by a failed read is not the file's game.
         if (ReportReadError(input, console)) return end(kEndReadError, kExitReadFailed);
-        if (!loaded) {
+        if (outcome == LoadOutcome::kFailed) {
             console.WriteError("Error loading PGN: " + message);
             if (!options->keepGoing || !options->allGames) return end(kEndLoadFailed, kExitLoadFailed);
             // Reading goes on at the next line that begins with a tag pair.
@@ -71,7 +71,7 @@ int RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* options
             continue;
         }
         // The game was cut short at an invalid move: say so, and go on.
-        if (!message.empty()) console.WriteError(message);
+        if (outcome == LoadOutcome::kCutShort) console.WriteError(message);
 
         ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console);
         if (piece != nullptr) console.Mark(kMarkOutputCheck, 0);

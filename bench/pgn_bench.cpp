@@ -75,7 +75,7 @@ void BM_LoadGames(benchmark::State& state) {
         std::string message;
         for (;;) {
             CGame game;
-            if (!parser.LoadGame(game, message)) break;
+            if (parser.LoadGame(game, message) == LoadOutcome::kFailed) break;
             benchmark::DoNotOptimize(game.GetRoot());
         }
     }

@@ -1,65 +1,13 @@
 // FEN text: writing a position and reading one.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "chess/fen_text.h"
+#include "chess/piece_letters.h"
 #include "chess/position.h"
 #include "chess/square.h"
-
-namespace {
-
-// Indexed by piece code + 6; the blank stands for the empty square.
-constexpr char kFenLetters[] = "kqrbnp PNBRQK";
-
-constexpr bool IsFenSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-constexpr int32_t kMaxCounter = 2147483647;
-
-// Writes the decimal digits of a counter at p; returns the end. Counters are
-// nearly always below 100.
-char* WriteNumber(char* p, int32_t value) {
-    if (value >= 0 && value < 10) {
-        *p = static_cast<char>('0' + value);
-        return p + 1;
-    }
-    if (value >= 10 && value < 100) {
-        p[0] = static_cast<char>('0' + value / 10);
-        p[1] = static_cast<char>('0' + value % 10);
-        return p + 2;
-    }
-    char digits[16];
-    int n = 0;
-    uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (value < 0) *p++ = '-';
-    while (n > 0) *p++ = digits[--n];
-    return p;
-}
-
-int PieceCodeOfLetter(char c) {
-    switch (c) {
-        case 'P': return PAWN;
-        case 'N': return KNIGHT;
-        case 'B': return BISHOP;
-        case 'R': return ROOK;
-        case 'Q': return QUEEN;
-        case 'K': return KING;
-        case 'p': return -PAWN;
-        case 'n': return -KNIGHT;
-        case 'b': return -BISHOP;
-        case 'r': return -ROOK;
-        case 'q': return -QUEEN;
-        case 'k': return -KING;
-        default: return EMPTY;
-    }
-}
-
-}  // namespace
+#include "text/decimal.h"
 
 namespace {
 
@@ -97,7 +45,7 @@ uint64_t FenRankText(const int32_t* squares, unsigned occupied, int& length) {
     // No branch on the squares: the letters and the digits are laid out, and
     // the pattern of the rank picks the characters of its text from them.
     char source[16] = {0, 0, 0, 0, 0, 0, 0, 0, '1', '2', '3', '4', '5', '6', '7', '8'};
-    for (int file = 0; file < 8; ++file) source[file] = kFenLetters[squares[file] + 6];
+    for (int file = 0; file < 8; ++file) source[file] = PieceCodeLetter(squares[file]);
     const RankPattern& pattern = kRankPatterns[occupied & 0xff];
     char text[8];
     for (int i = 0; i < 8; ++i) text[i] = source[pattern.from[i]];
@@ -135,12 +83,11 @@ char* WriteFenState(const CPosition& position, char* p) {
 
 char* WriteFenCounters(const CPosition& position, char* p) {
     *p++ = ' ';
-    p = WriteNumber(p, position.halfMoveClock);
+    p = WriteDecimal(p, position.halfMoveClock);
     *p++ = ' ';
-    return WriteNumber(p, position.fullMoveNumber);
+    return WriteDecimal(p, position.fullMoveNumber);
 }
 
-// The text is built in a buffer on the stack and appended in one piece.
 char* CPosition::WriteFenPosition(char* p) const {
     for (int rank = 7; rank >= 0; --rank) {
         p = WriteFenRank(board + rank * 8, p);
@@ -149,6 +96,7 @@ char* CPosition::WriteFenPosition(char* p) const {
     return WriteFenState(*this, p);
 }
 
+// The text is built in a buffer on the stack and appended in one piece.
 void CPosition::AppendFenPosition(std::string& out) const {
     char text[kMaxFenLength];
     out.append(text, WriteFenPosition(text));
@@ -171,119 +119,142 @@ std::string CPosition::GetFen() const {
     return text;
 }
 
-bool CPosition::SetFromFen(const std::string& fen) {
-    const char* s = fen.data();
-    const std::size_t n = fen.size();
-    std::size_t i = 0;
-    auto skipSpace = [&] {
-        while (i < n && IsFenSpace(s[i])) ++i;
-    };
+namespace {
 
-    int32_t newBoard[64] = {};
+constexpr bool IsFenSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The text not read yet. Each field is read after the white space before it.
+struct FenInput {
+    const char* p;
+    const char* end;
+
+    bool AtEnd() const { return p == end; }
+    void SkipSpace() {
+        while (p != end && IsFenSpace(*p)) ++p;
+    }
+};
+
+// The placement, from the eighth rank down, up to a blank. False for a
+// character that names no piece or square, a piece past the h-file, or
+// pieces that make no position: one king a side, at most eight pawns and
+// sixteen pieces a side.
+bool ReadPlacement(FenInput& in, int32_t (&board)[64], int32_t (&kings)[2]) {
     int counts[13] = {};
-    int kings[2] = {-1, -1};
-
-    // Placement, from the eighth rank down.
-    skipSpace();
+    in.SkipSpace();
     int rank = 7, file = 0;
-    while (rank >= 0 && i < n) {
-        char c = s[i];
+    while (rank >= 0 && !in.AtEnd()) {
+        const char c = *in.p;
         if (c == '/') {
-            ++i;
+            ++in.p;
             --rank;
             file = 0;
             continue;
         }
         if (c == ' ') break;
         if (file > 7) return false;
+        ++in.p;
         if (c >= '1' && c <= '8') {
             file += c - '0';
-            ++i;
             continue;
         }
-        int code = PieceCodeOfLetter(c);
+        const int code = PieceCodeOfLetter(c);
         if (code == EMPTY) return false;
-        int square = rank * 8 + file;
-        newBoard[square] = code;
+        const int square = rank * 8 + file;
+        board[square] = code;
         ++counts[code + 6];
         if (code == KING) kings[1] = square;
         if (code == -KING) kings[0] = square;
         ++file;
-        ++i;
     }
 
     int white = 0, black = 0;
-    for (int code = 1; code <= 6; ++code) {
-        white += counts[code + 6];
-        black += counts[-code + 6];
+    for (int type = PAWN; type <= KING; ++type) {
+        white += counts[type + 6];
+        black += counts[-type + 6];
     }
     if (counts[KING + 6] != 1 || counts[-KING + 6] != 1) return false;
     if (counts[PAWN + 6] > 8 || counts[-PAWN + 6] > 8) return false;
-    if (white > 16 || black > 16 || white + black > 32) return false;
+    return white <= 16 && black <= 16 && white + black <= 32;
+}
 
-    // Side to move.
-    skipSpace();
-    if (i >= n) return false;
-    char side = s[i++];
-    if (side == 'W') side = 'w';
-    if (side == 'B') side = 'b';
-    if (side != 'w' && side != 'b') return false;
+// "w" or "b", in either case.
+bool ReadSide(FenInput& in, bool& white) {
+    in.SkipSpace();
+    if (in.AtEnd()) return false;
+    const char side = *in.p++;
+    white = side == 'w' || side == 'W';
+    return white || side == 'b' || side == 'B';
+}
 
-    // Castling rights, each only with its king and rook in place.
+// "-", or letters of "KQkq", each once and only with its king and rook in
+// place.
+bool ReadCastling(FenInput& in, const int32_t (&board)[64], bool (&rights)[4]) {
+    static constexpr char kLetters[4] = {'K', 'Q', 'k', 'q'};
+    static constexpr int kKingSquare[4] = {4, 4, 60, 60};
+    static constexpr int kRookSquare[4] = {7, 0, 63, 56};
+    in.SkipSpace();
+    if (!in.AtEnd() && *in.p == '-') {
+        ++in.p;
+        return true;
+    }
+    for (; !in.AtEnd() && !IsFenSpace(*in.p); ++in.p) {
+        const int index = static_cast<int>(std::find(kLetters, kLetters + 4, *in.p) - kLetters);
+        if (index == 4 || rights[index]) return false;
+        const int sign = index < 2 ? 1 : -1;
+        if (board[kKingSquare[index]] != sign * KING || board[kRookSquare[index]] != sign * ROOK) return false;
+        rights[index] = true;
+    }
+    return true;
+}
+
+// "-" or a square. Any square of the board is taken, even one that no pawn
+// can just have passed: the record keeps it, and it is written out as given
+// (deliberate).
+bool ReadEnPassant(FenInput& in, int32_t& square) {
+    square = -1;
+    in.SkipSpace();
+    if (in.AtEnd()) return true;
+    if (*in.p == '-') {
+        ++in.p;
+        return true;
+    }
+    if (in.end - in.p < 2 || IsFenSpace(in.p[1])) return false;
+    const char file = in.p[0], rank = in.p[1];
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
+    square = (file - 'a') + (rank - '1') * 8;
+    in.p += 2;
+    return true;
+}
+
+// A run of digits, saturated however many digits it has; `absent` when the
+// field is missing.
+int32_t ReadCounter(FenInput& in, int32_t absent) {
+    in.SkipSpace();
+    if (in.AtEnd() || !IsDecimalDigit(*in.p)) return absent;
+    return ReadDecimal(in.p, in.end, CPosition::kMaxCounter);
+}
+
+}  // namespace
+
+bool CPosition::SetFromFen(const std::string& fen) {
+    FenInput in{fen.data(), fen.data() + fen.size()};
+    int32_t newBoard[64] = {};
+    int32_t kings[2] = {-1, -1};
+    bool white = true;
     bool rights[4] = {false, false, false, false};
-    skipSpace();
-    if (i < n && s[i] == '-') {
-        ++i;
-    } else {
-        while (i < n && !IsFenSpace(s[i])) {
-            const char* letters = "KQkq";
-            const char* hit = std::strchr(letters, s[i]);
-            if (s[i] == '\0' || hit == nullptr) return false;
-            int index = static_cast<int>(hit - letters);
-            if (rights[index]) return false;
-            static constexpr int kKingSquare[4] = {4, 4, 60, 60};
-            static constexpr int kRookSquare[4] = {7, 0, 63, 56};
-            const int sign = index < 2 ? 1 : -1;
-            if (newBoard[kKingSquare[index]] != sign * KING || newBoard[kRookSquare[index]] != sign * ROOK)
-                return false;
-            rights[index] = true;
-            ++i;
-        }
-    }
-
-    // En-passant square: any square of the board is taken.
-    int ep = -1;
-    skipSpace();
-    if (i < n && s[i] == '-') {
-        ++i;
-    } else if (i < n) {
-        if (n - i < 2 || IsFenSpace(s[i + 1])) return false;
-        char f = s[i], r = s[i + 1];
-        if (f < 'a' || f > 'h' || r < '1' || r > '8') return false;
-        ep = (f - 'a') + (r - '1') * 8;
-        i += 2;
-    }
-
-    // The counters: runs of digits, saturated however many digits they have.
+    int32_t ep = -1;
+    if (!ReadPlacement(in, newBoard, kings) || !ReadSide(in, white) || !ReadCastling(in, newBoard, rights) ||
+        !ReadEnPassant(in, ep))
+        return false;
     // A missing half-move clock is 0, a missing or zero full-move number 1.
-    auto readCounter = [&](int32_t absent) {
-        skipSpace();
-        if (i >= n || s[i] < '0' || s[i] > '9') return absent;
-        int64_t value = 0;
-        while (i < n && s[i] >= '0' && s[i] <= '9') {
-            value = value * 10 + (s[i] - '0');
-            if (value > kMaxCounter) value = kMaxCounter;
-            ++i;
-        }
-        return static_cast<int32_t>(value);
-    };
-    const int32_t clock = readCounter(0);
-    int32_t fullMove = readCounter(1);
-    if (fullMove < 1) fullMove = 1;
+    const int32_t clock = ReadCounter(in, 0);
+    const int32_t fullMove = std::max(ReadCounter(in, 1), int32_t{1});
 
     std::memcpy(board, newBoard, sizeof board);
-    whiteToMove = side == 'w';
-    for (int k = 0; k < 4; ++k) castling[k] = rights[k];
+    whiteToMove = white;
+    std::copy(std::begin(rights), std::end(rights), castling);
     epSquare = ep;
     halfMoveClock = clock;
     fullMoveNumber = fullMove;

@@ -13,6 +13,8 @@ constexpr int RankOf(int square) { return square >> 3; }
 constexpr int FileOf(int square) { return square & 7; }
 // The piece type of a piece code, whatever its colour.
 constexpr int PieceTypeOf(int code) { return code < 0 ? -code : code; }
+// Whether the code is a piece of the given colour (never true of an empty square).
+constexpr bool IsPieceOf(int code, bool white) { return white ? code > 0 : code < 0; }
 
 // Square offset of one step along each ray direction:
 // 0 east, 1 north-east, 2 north, 3 north-west, 4 west, 5 south-west, 6 south, 7 south-east.
@@ -56,6 +58,11 @@ inline constexpr uint32_t kPieceAttackBits[13] = {
     kAttackKing, kAttackQueen, kAttackRook, kAttackBishop, kAttackKnight, kAttackBlackPawn, 0,
     kAttackWhitePawn, kAttackKnight, kAttackBishop, kAttackRook, kAttackQueen, kAttackKing,
 };
+
+// Whether the piece (of either colour) is a slider that moves along direction d.
+constexpr bool SlidesAlong(int code, int direction) {
+    return (kPieceAttackBits[code + 6] & SlidersAlong(direction)) != 0;
+}
 
 // Fills a 64 x 64 table indexed by (from << 6) | to: bits 3-9 hold the kinds of
 // piece that, on from, attack to on an empty board; bits 0-2 the direction from

@@ -7,56 +7,33 @@
 #include "chess/board_scan.h"
 #include "chess/position.h"
 
-CPosition::KingSafety CPosition::GetKingSafety() const {
-    KingSafety safety{IsInCheck(), 0};
+uint64_t CPosition::PinAlong(int d, uint64_t occupied) const {
     const bool mover = whiteToMove;
-    const int king = kingSquare[mover ? 1 : 0];
-    for (int d = 0; d < 8; ++d) {
-        // Along each line from the king: the first piece, if it is the
-        // mover's, is pinned when the next piece is an enemy slider that
-        // moves along this line.
-        const uint32_t sliders = SlidersAlong(d);
-        const int step = kDirectionOffset[d];
-        int square = king;
-        int shield = -1;
-        for (int n = kSquaresToEdge[d][king]; n > 0; --n) {
-            square += step;
-            const int code = board[square];
-            if (code == EMPTY) continue;
-            if (shield < 0) {
-                if ((code > 0) != mover) break;
-                shield = square;
-                continue;
-            }
-            if ((code > 0) != mover && (kPieceAttackBits[code + 6] & sliders) != 0)
-                safety.pinned |= uint64_t{1} << shield;
-            break;
-        }
-    }
-    return safety;
-}
-
-bool CPosition::ShieldsKing(int square) const {
-    const bool mover = whiteToMove;
-    const int king = kingSquare[mover ? 1 : 0];
-    const uint32_t entry = g_attackTable[static_cast<std::size_t>(king << 6 | square)];
-    if ((entry & kAttackQueen) == 0) return false;  // on no line with the king
-    const int d = static_cast<int>(entry & 7);
-    const uint64_t occupied = Occupancy(board);
-    const uint64_t between = kRayMask[d][king] & ~kRayMask[d][square] & ~(uint64_t{1} << square);
-    if ((occupied & between) != 0) return false;
-    const uint64_t beyond = occupied & kRayMask[d][square];
-    if (beyond == 0) return false;
+    const uint64_t line = occupied & kRayMask[d][kingSquare[mover ? 1 : 0]];
+    if (line == 0) return 0;
+    const int shield = NearestAlong(d, line);
+    if (!IsPieceOf(board[shield], mover)) return 0;
+    const uint64_t beyond = occupied & kRayMask[d][shield];
+    if (beyond == 0) return 0;
     const int code = board[NearestAlong(d, beyond)];
-    return (code > 0) != mover && (kPieceAttackBits[code + 6] & SlidersAlong(d)) != 0;
+    return IsPieceOf(code, !mover) && SlidesAlong(code, d) ? uint64_t{1} << shield : 0;
 }
 
-bool CPosition::IsLegal(Move move, const KingSafety* safety, int inCheck) const {
+uint64_t CPosition::PinAlong(int d) const { return PinAlong(d, Occupancy(board)); }
+
+uint64_t CPosition::PinnedPieces() const {
+    const uint64_t occupied = Occupancy(board);
+    uint64_t pinned = 0;
+    for (int d = 0; d < 8; ++d) pinned |= PinAlong(d, occupied);
+    return pinned;
+}
+
+bool CPosition::IsLegal(Move move, const CheckFacts& known, const uint64_t* pinned) const {
     const bool mover = whiteToMove;
     const int from = move.From();
     const int to = move.To();
     const int code = board[from];
-    if (code != EMPTY && (code > 0) == mover) {
+    if (IsPieceOf(code, mover)) {
         if (code == KING || code == -KING) {
             // A king step: the attack test lets rays pass through the king
             // on its origin and ignores what stands on the target, so the
@@ -66,11 +43,10 @@ bool CPosition::IsLegal(Move move, const KingSafety* safety, int inCheck) const 
         } else if (!((code == PAWN || code == -PAWN) && to == epSquare)) {
             // Any other piece changes only its origin and destination (en
             // passant also empties the square of the taken pawn). With the
-            // king out of check, emptying an origin that shields the king
-            // from no slider opens no line to it, and the destination holds
-            // one of the mover's own pieces: the king stays safe.
-            const bool shields = safety ? ((safety->pinned >> from) & 1) != 0 : ShieldsKing(from);
-            if (!shields && !(safety ? safety->inCheck : inCheck >= 0 ? inCheck != 0 : IsInCheck())) return true;
+            // king out of check, emptying an origin that is not pinned opens
+            // no line to it, and the destination holds one of the mover's
+            // own pieces: the king stays safe.
+            if (!IsInCheck(known) && !(pinned != nullptr ? (*pinned >> from & 1) != 0 : IsPinned(from))) return true;
         }
     }
     CPosition copy(*this);
@@ -78,22 +54,24 @@ bool CPosition::IsLegal(Move move, const KingSafety* safety, int inCheck) const 
     return !copy.IsSquareAttacked(mover, copy.kingSquare[mover ? 1 : 0]);
 }
 
-void CPosition::FilterLegal(CMoveFrame& pseudo, CMoveFrame& out) const {
-    const KingSafety safety = GetKingSafety();
+void CPosition::FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) const {
+    const CheckFacts known{CheckFacts::Of(inCheck), CheckFacts::kUnknown};
+    const uint64_t pinned = PinnedPieces();
     const int count = pseudo.GetCount();
     for (int i = 0; i < count; ++i) {
         const Move move = pseudo.GetAt(i);
-        if (IsLegal(move, &safety)) out.Add(move);
+        if (IsLegal(move, known, &pinned)) out.Add(move);
     }
 }
 
-bool CPosition::HasLegalMove() const {
+bool CPosition::HasLegalMove(bool inCheck) const {
     CMoveList scratch(256, 2);
     CMoveFrame pseudo(scratch, 0);
     GenerateMoves(pseudo);
-    const KingSafety safety = GetKingSafety();
+    const CheckFacts known{CheckFacts::Of(inCheck), CheckFacts::kUnknown};
+    const uint64_t pinned = PinnedPieces();
     for (int i = 0; i < pseudo.GetCount(); ++i)
-        if (IsLegal(pseudo.GetAt(i), &safety)) return true;
+        if (IsLegal(pseudo.GetAt(i), known, &pinned)) return true;
     return false;
 }
 
@@ -101,13 +79,13 @@ void CPosition::GenerateLegalMoves(CMoveFrame& frame) const {
     CMoveList scratch(256, 2);
     CMoveFrame pseudo(scratch, 0);
     GenerateMoves(pseudo);
-    FilterLegal(pseudo, frame);
+    FilterLegal(pseudo, frame, IsInCheck());
 }
 
 void CPosition::GeneratePieceMoves(int pieceCode, CMoveFrame& frame) const {
     if (pieceCode == EMPTY || pieceCode < -KING || pieceCode > KING) return;
     for (int square = 0; square < 64; ++square) {
-        if (board[square] == pieceCode) GenerateFor(square, pieceCode, frame);
+        if (board[square] == pieceCode) GenerateMovesFrom(square, pieceCode, frame);
     }
 }
 
@@ -115,7 +93,7 @@ void CPosition::GenerateLegalPieceMoves(int pieceCode, CMoveFrame& frame) const 
     CMoveList scratch(256, 2);
     CMoveFrame pseudo(scratch, 0);
     GeneratePieceMoves(pieceCode, pseudo);
-    FilterLegal(pseudo, frame);
+    FilterLegal(pseudo, frame, IsInCheck());
 }
 
 // Without the copy: with the other side's king unattacked before the move,
@@ -132,7 +110,7 @@ bool CPosition::GivesCheck(Move move) const {
     const bool mover = whiteToMove;
     const int sign = mover ? 1 : -1;
     const bool kingMove = code == KING || code == -KING;
-    if (move.IsNull() || code == EMPTY || (code > 0) != mover || from == to ||
+    if (move.IsNull() || !IsPieceOf(code, mover) || from == to ||
         PieceTypeOf(board[to]) == KING || (kingMove && (to - from == 2 || from - to == 2)))
         return GivesCheckOnCopy(move);
     const int king = kingSquare[mover ? 0 : 1];
@@ -157,7 +135,7 @@ bool CPosition::GivesCheck(Move move) const {
             square += step;
             const int piece = square == to ? placed : (square == from || square == taken) ? EMPTY : board[square];
             if (piece == EMPTY) continue;
-            return (piece > 0) == mover && (kPieceAttackBits[piece + 6] & SlidersAlong(d)) != 0;
+            return IsPieceOf(piece, mover) && SlidesAlong(piece, d);
         }
         return false;
     };

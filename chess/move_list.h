@@ -1,9 +1,9 @@
 // CMoveList and CMoveFrame: scratch storage for move codes.
 //
-// A list owns the storage; frames are stacked segments of it. A frame's moves
-// begin where the frame below it ends, so a frame may be filled only while no
-// frame above it is in use (the SAN writer keeps a position's moves at depth 0
-// and the replies to one of them at depth 1).
+// A list owns the storage; frames are stacked segments of it, one a depth
+// below the list's count of frame slots. A frame's moves begin where the
+// frame below it ends, so a frame may be filled only while no frame above it
+// is in use.
 //
 // The storage grows when a frame runs out of room, so no move is ever written
 // outside the list or lost, however many moves a position has. Frames hold
@@ -16,7 +16,7 @@
 // later at the depth above finds the root frame below it, never a dead one.
 #pragma once
 
-#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -77,7 +77,7 @@ private:
     std::size_t m_nCapacity;
     CMoveFrame m_rootFrame;
     CMoveFrame* m_apFrames[kMaxFrames] = {};
-    int m_nFrameSlots;
+    [[maybe_unused]] int m_nFrameSlots;  // the bound on frame depths, checked by assertions
 };
 
 inline void CMoveFrame::Add(Move move) {
@@ -91,7 +91,8 @@ inline const Move& CMoveFrame::GetAt(int index) const { return m_pList->m_pData[
 // Construction is inline: a list and a frame are made for every query.
 inline CMoveList::CMoveList(int capacity, int frameSlots)
     : m_pData(reinterpret_cast<Move*>(m_aInline)), m_nCapacity(kInlineCapacity),
-      m_nFrameSlots(std::clamp(frameSlots, 1, kMaxFrames)) {
+      m_nFrameSlots(frameSlots) {
+    assert(frameSlots >= 1 && frameSlots <= kMaxFrames);
     m_rootFrame.m_pList = this;
     if (capacity > kInlineCapacity) {
         m_pHeap = std::make_unique<Move[]>(static_cast<std::size_t>(capacity));
@@ -101,11 +102,7 @@ inline CMoveList::CMoveList(int capacity, int frameSlots)
 }
 
 inline CMoveFrame::CMoveFrame(CMoveList& list, int depth) : m_pList(&list) {
-    // A depth outside the list's slots is a programming error; treat it as the
-    // top slot rather than write outside the frame table.
-    if (depth >= list.m_nFrameSlots) depth = list.m_nFrameSlots - 1;
-    if (depth >= kMaxFrames) depth = kMaxFrames - 1;
-    if (depth < 0) depth = 0;
+    assert(depth >= 0 && depth < list.m_nFrameSlots);
     m_pBelow = depth > 0 ? list.m_apFrames[depth - 1] : nullptr;
     if (m_pBelow == nullptr) m_pBelow = &list.m_rootFrame;
     m_nEnd = m_pBelow->m_nEnd;

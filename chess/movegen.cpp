@@ -9,7 +9,12 @@
 
 namespace {
 
-inline bool IsColour(int code, bool white) { return white ? code > 0 : code < 0; }
+// A pawn's move onto its last rank, once for each piece it can become, in
+// the order queen, rook, bishop, knight.
+inline void AddPromotions(int from, int to, int captured, CMoveFrame& frame) {
+    for (int promotion = QUEEN; promotion >= KNIGHT; --promotion)
+        frame.Add(Move::Make(from, to, PAWN, captured, true, promotion));
+}
 
 constexpr int kBishopDirections[4] = {1, 3, 5, 7};
 constexpr int kRookDirections[4] = {0, 2, 4, 6};
@@ -36,7 +41,7 @@ constexpr auto kKnightJumps = [] {
 
 }  // namespace
 
-void CPosition::GenerateFor(int square, int code, CMoveFrame& frame) const {
+void CPosition::GenerateMovesFrom(int square, int code, CMoveFrame& frame) const {
     const bool white = code > 0;
     switch (PieceTypeOf(code)) {
         case PAWN:
@@ -65,13 +70,13 @@ void CPosition::GenerateFor(int square, int code, CMoveFrame& frame) const {
 void CPosition::GenerateMoves(CMoveFrame& frame) const {
     for (int square = 0; square < 64; ++square) {
         const int code = board[square];
-        if (code != EMPTY && IsColour(code, whiteToMove)) GenerateFor(square, code, frame);
+        if (IsPieceOf(code, whiteToMove)) GenerateMovesFrom(square, code, frame);
     }
 }
 
 void CPosition::AddStepMove(bool white, int from, int to, CMoveFrame& frame) const {
     const int target = board[to];
-    if (target != EMPTY && IsColour(target, white)) return;
+    if (IsPieceOf(target, white)) return;
     frame.Add(Move::Make(from, to, PieceTypeOf(board[from]), PieceTypeOf(target)));
 }
 
@@ -86,7 +91,7 @@ void CPosition::GenerateSlidingMoves(bool white, int from, int direction, CMoveF
             frame.Add(Move::Make(from, to, moving));
             continue;
         }
-        if (!IsColour(target, white)) frame.Add(Move::Make(from, to, moving, PieceTypeOf(target)));
+        if (IsPieceOf(target, !white)) frame.Add(Move::Make(from, to, moving, PieceTypeOf(target)));
         break;
     }
 }
@@ -132,20 +137,12 @@ void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
 
     const int step = white ? 8 : -8;
     const int ahead = from + step;
-    auto isEnemy = [&](int square) {
-        const int code = board[square];
-        return code != EMPTY && !IsColour(code, white);
-    };
+    auto isEnemy = [&](int square) { return IsPieceOf(board[square], !white); };
 
     if (r == (white ? 6 : 1)) {
-        auto addPromotions = [&](int to) {
-            const int captured = PieceTypeOf(board[to]);
-            for (int promotion = QUEEN; promotion >= KNIGHT; --promotion)
-                frame.Add(Move::Make(from, to, PAWN, captured, true, promotion));
-        };
-        if (f > 0 && isEnemy(ahead - 1)) addPromotions(ahead - 1);
-        if (f < 7 && isEnemy(ahead + 1)) addPromotions(ahead + 1);
-        if (board[ahead] == EMPTY) addPromotions(ahead);
+        if (f > 0 && isEnemy(ahead - 1)) AddPromotions(from, ahead - 1, PieceTypeOf(board[ahead - 1]), frame);
+        if (f < 7 && isEnemy(ahead + 1)) AddPromotions(from, ahead + 1, PieceTypeOf(board[ahead + 1]), frame);
+        if (board[ahead] == EMPTY) AddPromotions(from, ahead, EMPTY, frame);
         return;
     }
 
@@ -195,7 +192,7 @@ bool CPosition::IsSquareAttacked(bool white, int target) const {
                 continue;
             }
             if (code == sign * KING && square == target + kDirectionOffset[d]) return true;
-            if ((code > 0) != white && (kPieceAttackBits[code + 6] & SlidersAlong(d)) != 0) return true;
+            if (IsPieceOf(code, !white) && SlidesAlong(code, d)) return true;
             break;
         }
     }
@@ -226,7 +223,7 @@ void CPosition::GeneratePieceMovesTo(int pieceCode, int to, CMoveFrame& frame) c
         return;
     }
     // Every other piece moves only onto an empty square or an enemy piece.
-    if (target != EMPTY && IsColour(target, white)) return;
+    if (IsPieceOf(target, white)) return;
     const int captured = PieceTypeOf(target);
     if (type == KNIGHT) {
         // The jumps are symmetric: the squares a knight on `to` reaches are
@@ -257,12 +254,10 @@ void CPosition::GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const
     const int toRank = RankOf(to), toFile = FileOf(to);
     const int promotionRank = white ? 7 : 0;
     auto addMoves = [&](int from, int captured) {
-        if (toRank == promotionRank) {
-            for (int promotion = QUEEN; promotion >= KNIGHT; --promotion)
-                frame.Add(Move::Make(from, to, PAWN, captured, true, promotion));
-        } else {
+        if (toRank == promotionRank)
+            AddPromotions(from, to, captured, frame);
+        else
             frame.Add(Move::Make(from, to, PAWN, captured));
-        }
     };
     auto onBoard = [](int square) { return square >= 0 && square < 64; };
 
@@ -275,7 +270,7 @@ void CPosition::GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const
     }
 
     // The two origins a capture onto `to` can come from, one file either side.
-    const bool enemy = target != EMPTY && !IsColour(target, white);
+    const bool enemy = IsPieceOf(target, !white);
     const bool enPassant = epSquare != -1 && to == epSquare && toRank == (white ? 5 : 2);
     if (!enemy && !enPassant) return;
     for (int side = -1; side <= 1; side += 2) {

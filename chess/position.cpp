@@ -21,10 +21,6 @@ CPosition::CPosition()
 
 namespace {
 
-// Counters saturate instead of overflowing, whatever a FEN text or a very long
-// game asks of them.
-constexpr int32_t kMaxCounter = 2147483647;
-
 // Clears the castling right of a rook that leaves or is taken on its corner.
 inline void ClearCornerRight(bool castling[4], int rookCode, int square) {
     if (rookCode == ROOK) {

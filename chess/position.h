@@ -6,11 +6,36 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "chess/geometry.h"
 #include "chess/move.h"
 #include "chess/move_list.h"
+
+// What is known about check in one position: for each of the two sides,
+// that it is in check, that it is not, or nothing. A rule that needs a fact
+// that is not known asks the board. The facts are found once, where the
+// position is reached, and handed on with it:
+//  - a start position is asked (CPosition::GetCheckFacts);
+//  - a legal move leaves the side that made it out of check, and whether the
+//    move checks the other side is found when it is made
+//    (CPosition::GetCheckFactsAfter), or left unknown (AfterMove);
+//  - the null move passes the turn on the same board, so the sides swap.
+struct CheckFacts {
+    enum Known : uint8_t { kUnknown, kNo, kYes };
+    static constexpr Known Of(bool inCheck) { return inCheck ? kYes : kNo; }
+
+    // After a legal move, without asking whether it checks, or the null move.
+    constexpr CheckFacts AfterMove(Move move) const {
+        return move.IsNull() ? CheckFacts{otherSideInCheck, sideToMoveInCheck} : CheckFacts{kUnknown, kNo};
+    }
+
+    friend constexpr bool operator==(const CheckFacts&, const CheckFacts&) = default;
+
+    Known sideToMoveInCheck = kUnknown;
+    Known otherSideInCheck = kUnknown;
+};
 
 class CPosition {
 public:
@@ -44,10 +69,33 @@ public:
     void GenerateSlidingMoves(bool white, int from, int direction, CMoveFrame& frame) const;
     void GenerateKingMoves(int from, CMoveFrame& frame) const;
     void AddStepMove(bool white, int from, int to, CMoveFrame& frame) const;
-    // True when a piece of the colour other than `white` attacks the square.
+    // Whether a piece of the side other than `white` attacks the square:
+    // `white` is the colour of the side defending it. The defending side's
+    // king does not block the rays of sliders (a king that steps back along
+    // the line of a check stays in it); any other piece does.
     bool IsSquareAttacked(bool white, int target) const;
 
-    // --- legal moves (legal.cpp) ---
+    // --- check and legal moves (legal.cpp) ---
+    // The side to move is in check.
+    bool IsInCheck() const { return IsSquareAttacked(whiteToMove, kingSquare[whiteToMove ? 1 : 0]); }
+    // The side not to move is in check (possible only from FEN text).
+    bool IsOtherSideInCheck() const { return IsSquareAttacked(!whiteToMove, kingSquare[whiteToMove ? 0 : 1]); }
+    // The same from what is known, asking the board only when it is not.
+    bool IsInCheck(const CheckFacts& known) const {
+        return known.sideToMoveInCheck == CheckFacts::kUnknown ? IsInCheck()
+                                                               : known.sideToMoveInCheck == CheckFacts::kYes;
+    }
+    // Both facts, asked of the board.
+    CheckFacts GetCheckFacts() const {
+        return {CheckFacts::Of(IsInCheck()), CheckFacts::Of(IsOtherSideInCheck())};
+    }
+    // The facts after a legal move made in this position, whose own facts are
+    // `known`: the mover is out of check, and whether the other side is in
+    // check is found (see GivesCheck).
+    CheckFacts GetCheckFactsAfter(Move move, const CheckFacts& known) const {
+        return {CheckFacts::Of(GivesCheck(move, known)), CheckFacts::kNo};
+    }
+
     void GenerateLegalMoves(CMoveFrame& frame) const;
     void GenerateLegalPieceMoves(int pieceCode, CMoveFrame& frame) const;
     void GeneratePieceMoves(int pieceCode, CMoveFrame& frame) const;
@@ -61,26 +109,29 @@ public:
     bool GivesCheck(Move move) const;
     // The same by making the move on a copy; for any position.
     bool GivesCheckOnCopy(Move move) const;
-    // The side to move is in check.
-    bool IsInCheck() const { return IsSquareAttacked(whiteToMove, kingSquare[whiteToMove ? 1 : 0]); }
-    // The side not to move is in check (possible only from FEN text).
-    bool IsOtherSideInCheck() const { return IsSquareAttacked(!whiteToMove, kingSquare[whiteToMove ? 0 : 1]); }
+    // Either of the two, as what is known of the other side allows.
+    bool GivesCheck(Move move, const CheckFacts& known) const {
+        return known.otherSideInCheck == CheckFacts::kNo ? GivesCheck(move) : GivesCheckOnCopy(move);
+    }
 
     // --- SAN (san_read.cpp, san_write.cpp) ---
     bool SanToMove(const std::string& text, Move& move) const;
-    // The same, for a caller that knows whether the side to move is in check
-    // (inCheck 1 or 0), which spares the attack test; -1 when not known.
-    bool SanToMove(const std::string& text, Move& move, int inCheck) const;
+    // The same with what is known about check in this position, which spares
+    // the attack test on the mover's king.
+    bool SanToMove(const std::string& text, Move& move, const CheckFacts& known) const;
     bool ParseSan(const std::string& text, char& piece, int& from, int& to, char& promotion) const;
     bool SanMatchesMove(char piece, int from, int to, char promotion, Move candidate) const;
     std::string MoveToSan(Move move) const;
     void AppendSan(std::string& out, Move move) const;
     // The longest SAN text ("Qh4xe1=Q+", "(invalid)") and its writer at p,
-    // which returns the end.
-    // otherSideSafe: the side not to move is known not to be in check, so
-    // that check is found without a copy (GivesCheck).
+    // which returns the end; `known` is what is known about check in this
+    // position.
     static constexpr std::size_t kMaxSanLength = 16;
-    char* WriteSan(Move move, char* p, bool otherSideSafe) const;
+    char* WriteSan(Move move, char* p, const CheckFacts& known) const;
+
+    // The half-move clock and the full-move number saturate at this value,
+    // whatever a FEN text or a very long game asks of them.
+    static constexpr int32_t kMaxCounter = std::numeric_limits<int32_t>::max();
 
     // The plain record; every field is public.
     int32_t board[64];
@@ -94,30 +145,35 @@ public:
 private:
     // Writes the first four FEN fields at p; returns the end.
     char* WriteFenPosition(char* p) const;
-    void GenerateFor(int square, int code, CMoveFrame& frame) const;
+    // The pseudo-legal moves of the piece `code` standing on `square`.
+    void GenerateMovesFrom(int square, int code, CMoveFrame& frame) const;
     void GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const;
-    void FilterLegal(CMoveFrame& pseudo, CMoveFrame& out) const;
-    // What the legality test of every move of one position shares: whether
-    // the side to move is in check, and which of its pieces stand between
-    // its king and an enemy slider with nothing else in between.
-    struct KingSafety {
-        bool inCheck;
-        uint64_t pinned;  // one bit per square
-    };
-    KingSafety GetKingSafety() const;
-    // Whether the mover's piece on the square is the only piece between its
-    // king and an enemy slider on their line.
-    bool ShieldsKing(int square) const;
-    // Whether a pseudo-legal move leaves the mover's king unattacked; without
-    // the shared record, what the move needs of it is worked out for it alone.
-    // inCheck (1, 0, or -1 for not known) stands in for the attack test on
-    // the mover's king when there is no shared record.
-    bool IsLegal(Move move, const KingSafety* safety, int inCheck = -1) const;
-    // Whether the side to move has any legal move at all.
-    bool HasLegalMove() const;
+
+    // A piece of the side to move is pinned when it alone stands between its
+    // king and an enemy slider that moves along their line.
+    // The pinned piece along direction d from the king (its bit), or 0;
+    // `occupied` is the board's Occupancy, found by the first form.
+    uint64_t PinAlong(int d) const;
+    uint64_t PinAlong(int d, uint64_t occupied) const;
+    // Every pinned piece, one bit per square.
+    uint64_t PinnedPieces() const;
+    // Whether the piece on the square is a pinned piece of the side to move;
+    // inline, as most squares are on no line with the king.
+    bool IsPinned(int square) const {
+        const uint32_t entry = g_attackTable[static_cast<std::size_t>(kingSquare[whiteToMove ? 1 : 0] << 6 | square)];
+        return (entry & kAttackQueen) != 0 && (PinAlong(static_cast<int>(entry & 7)) >> square & 1) != 0;
+    }
+    // Whether a pseudo-legal move leaves the mover's king unattacked. `known`
+    // is what is known about check here, and `pinned` every pinned piece
+    // (PinnedPieces), or null to ask of the move's origin alone: each is
+    // asked only for a move whose legality turns on it.
+    bool IsLegal(Move move, const CheckFacts& known, const uint64_t* pinned) const;
+    void FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) const;
+    // Whether the side to move, in check or not, has any legal move at all.
+    bool HasLegalMove(bool inCheck) const;
     // The origin hint that SAN needs for the move from -> to (a square
     // designator): what the rivals that can also go there ask for.
-    int OriginHint(int from, int to) const;
+    int OriginHint(int from, int to, const CheckFacts& known) const;
 };
 
 // The start position's board, a1 first.

@@ -1,73 +1,88 @@
 // Reading SAN: lenient about form, strict about meaning. A text must name
 // exactly one legal move; ambiguity is refused, never resolved by order.
 #include <string_view>
+#include <utility>
 
+#include "chess/piece_letters.h"
 #include "chess/position.h"
 #include "chess/square.h"
+#include "text/ascii.h"
 
 namespace {
 
-// Upper-case piece letter of each piece code, indexed by code + 6.
-constexpr char kPieceLetters[] = "KQRBNP PNBRQK";
-
-inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 inline bool IsFileChar(char c) { return c >= 'a' && c <= 'h'; }
-// The letters that may begin a SAN text as its piece (lower-case b is a file).
-inline bool IsPieceLetter(char c) {
-    switch (c) {
-        case 'K': case 'Q': case 'R': case 'B': case 'N': case 'P':
-        case 'k': case 'q': case 'r': case 'n': case 'p':
-            return true;
-        default:
-            return false;
-    }
-}
-inline bool IsPromotionLetter(char c) {
-    switch (c) {
-        case 'N': case 'B': case 'R': case 'Q': case 'n': case 'b': case 'r': case 'q':
-            return true;
-        default:
-            return false;
-    }
-}
 inline bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
+// The letters that may begin a SAN text as its piece, in either case but
+// for the bishop: a lower-case "b" is the b-file (deliberate; see SanToMove
+// for when it is a bishop after all).
+inline bool IsPieceLetter(char c) { return c != 'b' && PieceCodeOfLetter(c) != EMPTY; }
+// The letters of a promotion, in either case, lower-case "b" included.
+inline bool IsPromotionLetter(char c) {
+    const int code = PieceCodeOfLetter(c);
+    return code != EMPTY && code != PAWN && code != -PAWN && code != KING && code != -KING;
+}
 
+// The piece type of a letter as ParseSan gives it: an upper-case letter, or
+// "k" for castling.
 int PieceTypeOfLetter(char letter) {
-    switch (letter) {
-        case 'P': return PAWN;
-        case 'N': return KNIGHT;
-        case 'B': return BISHOP;
-        case 'R': return ROOK;
-        case 'Q': return QUEEN;
-        case 'K':
-        case 'k': return KING;
-        default: return EMPTY;
-    }
-}
-
-bool EqualsIgnoringCase(const std::string& text, std::string_view word) {
-    if (text.size() != word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return true;
-}
-
-template <std::size_t N>
-bool MatchesAny(const std::string& text, const std::string_view (&words)[N]) {
-    for (std::string_view word : words)
-        if (EqualsIgnoringCase(text, word)) return true;
-    return false;
+    const int code = PieceCodeOfLetter(letter);
+    return code > 0 ? code : letter == 'k' ? KING : EMPTY;
 }
 
 constexpr std::string_view kLongCastle[] = {"o-o-o", "o-o-o+", "o-o-o#", "0-0-0", "0-0-0+", "0-0-0#"};
 constexpr std::string_view kShortCastle[] = {"o-o", "o-o+", "o-o#", "0-0", "0-0+", "0-0#"};
 
+template <std::size_t N>
+bool MatchesAny(const std::string& text, const std::string_view (&words)[N]) {
+    for (std::string_view word : words)
+        if (EqualsIgnoringAsciiCase(text, word)) return true;
+    return false;
+}
+
+// The king's step of a castling text, in either case, with zeros or letters
+// O: +2 for the king's side, -2 for the queen's, 0 for any other text.
+int CastlingStepOf(const std::string& text) {
+    if (MatchesAny(text, kLongCastle)) return -2;
+    if (MatchesAny(text, kShortCastle)) return 2;
+    return 0;
+}
+
 // Every castling text begins with one of these.
-inline bool MayBeCastling(const std::string& text) {
-    return !text.empty() && (text[0] == 'o' || text[0] == 'O' || text[0] == '0');
+inline int CastlingStep(const std::string& text) {
+    return !text.empty() && (text[0] == 'o' || text[0] == 'O' || text[0] == '0') ? CastlingStepOf(text) : 0;
+}
+
+// The part of a SAN text not read yet. The readers below run for every move
+// of the input: they are kept inline in ParseSan.
+struct SanInput {
+    const char* p;
+    const char* end;
+
+    char Peek() const { return p != end ? *p : '\0'; }
+};
+
+// A file letter, a rank digit or both, as a square designator; kNoSquare for
+// neither.
+[[gnu::always_inline]] inline int ReadDesignator(SanInput& in) {
+    int file = -1;
+    if (IsFileChar(in.Peek())) file = *in.p++ - 'a';
+    if (!IsRankChar(in.Peek())) return file < 0 ? kNoSquare : FileDesignator(file);
+    const int rank = *in.p++ - '1';
+    return file < 0 ? RankDesignator(rank) : rank * 8 + file;
+}
+
+// "=Q" or "Q" (any promotion letter in either case) as the upper-case
+// letter, 0 for none; a "=" without a letter is passed over.
+[[gnu::always_inline]] inline char ReadPromotion(SanInput& in) {
+    if (in.Peek() == '=') ++in.p;
+    if (!IsPromotionLetter(in.Peek())) return 0;
+    return ToUpperAscii(*in.p++);
+}
+
+// What may follow the move: nothing, "+", "#" or "++".
+[[gnu::always_inline]] inline bool IsCheckSuffix(const SanInput& in) {
+    const std::string_view rest(in.p, static_cast<std::size_t>(in.end - in.p));
+    return rest.empty() || rest == "+" || rest == "#" || rest == "++";
 }
 
 }  // namespace
@@ -78,78 +93,30 @@ bool CPosition::ParseSan(const std::string& text, char& piece, int& from, int& t
     to = kNoSquare;
     promotion = 0;
 
-    const bool maybeCastling = MayBeCastling(text);
-    if (maybeCastling && MatchesAny(text, kLongCastle)) {
+    if (const int step = CastlingStep(text)) {
         piece = 'k';
         from = whiteToMove ? 4 : 60;
-        to = whiteToMove ? 2 : 58;
-        return true;
-    }
-    if (maybeCastling && MatchesAny(text, kShortCastle)) {
-        piece = 'k';
-        from = whiteToMove ? 4 : 60;
-        to = whiteToMove ? 6 : 62;
+        to = from + step;
         return true;
     }
 
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
-
-    if (IsPieceLetter(at(0))) {
-        piece = Upper(at(0));
-        ++i;
-    }
-    bool fileRead = false;
-    if (IsFileChar(at(i))) {
-        from = FileDesignator(at(i) - 'a');
-        fileRead = true;
-        ++i;
-    }
-    if (IsRankChar(at(i))) {
-        from = fileRead ? (from + 20) + (at(i) - '1') * 8 : RankDesignator(at(i) - '1');
-        ++i;
-    }
-    if (at(i) == 'x' || at(i) == '-') ++i;
-    fileRead = false;
-    if (IsFileChar(at(i))) {
-        to = FileDesignator(at(i) - 'a');
-        fileRead = true;
-        ++i;
-    }
-    if (IsRankChar(at(i))) {
-        to = fileRead ? (to + 20) + (at(i) - '1') * 8 : RankDesignator(at(i) - '1');
-        ++i;
-    }
-    if (from != kNoSquare && to == kNoSquare) {
-        to = from;
-        from = kNoSquare;
-    }
+    SanInput in{text.data(), text.data() + text.size()};
+    if (IsPieceLetter(in.Peek())) piece = ToUpperAscii(*in.p++);
+    from = ReadDesignator(in);
+    if (in.Peek() == 'x' || in.Peek() == '-') ++in.p;
+    to = ReadDesignator(in);
+    // A single designator is the destination.
+    if (from != kNoSquare && to == kNoSquare) std::swap(from, to);
     // A text that names no piece and no place ("-", "x", "+") names no move.
     if (piece == 0 && to == kNoSquare) return false;
+    // Without a letter, the piece is the one on a square named as the origin,
+    // else a pawn.
     if (piece == 0) {
-        if (IsFullSquare(from) && IsFullSquare(to) && board[from] != EMPTY)
-            piece = kPieceLetters[board[from] + 6];
-        else
-            piece = 'P';
+        const bool onOrigin = IsFullSquare(from) && IsFullSquare(to) && board[from] != EMPTY;
+        piece = onOrigin ? PieceTypeLetter(PieceTypeOf(board[from])) : 'P';
     }
-
-    if (at(i) == '=') {
-        ++i;
-        const char c = Upper(at(i));
-        if (i < n && (c == 'N' || c == 'B' || c == 'R' || c == 'Q')) {
-            promotion = c;
-            ++i;
-        }
-    } else if (i < n && IsPromotionLetter(at(i))) {
-        promotion = Upper(at(i));
-        ++i;
-    }
-
-    const std::size_t rest = n - i;
-    if (rest == 0) return true;
-    if (rest == 1) return text[i] == '+' || text[i] == '#';
-    return rest == 2 && text[i] == '+' && text[i + 1] == '+';
+    promotion = ReadPromotion(in);
+    return IsCheckSuffix(in);
 }
 
 bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Move candidate) const {
@@ -168,19 +135,20 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
     if (CarriesFile(from) && FileOf(origin) != DesignatedFile(from)) return false;
 
     const int code = board[origin];
-    if (code == EMPTY || (code > 0) != whiteToMove) return false;
+    if (!IsPieceOf(code, whiteToMove)) return false;
     if (piece == 'k') return true;
     const int type = PieceTypeOfLetter(piece);
     return type != EMPTY && PieceTypeOf(code) == type;
 }
 
-bool CPosition::SanToMove(const std::string& text, Move& move) const { return SanToMove(text, move, -1); }
+bool CPosition::SanToMove(const std::string& text, Move& move) const { return SanToMove(text, move, CheckFacts()); }
 
-bool CPosition::SanToMove(const std::string& text, Move& move, int inCheck) const {
+bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts& known) const {
     char piece, promotion;
     int from, to;
     if (!ParseSan(text, piece, from, to, promotion)) return false;
 
+    // "bb5" is read as Bb5: no pawn move names the b-file twice (deliberate).
     if (piece == 'P' && text.size() >= 2 && text[0] == 'b' && text[1] == 'b') {
         piece = 'B';
         from = kNoSquare;
@@ -204,7 +172,7 @@ bool CPosition::SanToMove(const std::string& text, Move& move, int inCheck) cons
         for (int i = 0; i < frame.GetCount(); ++i) {
             const Move candidate = frame.GetAt(i);
             if (!SanMatchesMove(piece, from, to, promotion, candidate)) continue;
-            if (IsLegal(candidate, nullptr, inCheck)) {
+            if (IsLegal(candidate, known, nullptr)) {
                 ++matches;
                 move = candidate;
             }
@@ -216,7 +184,8 @@ bool CPosition::SanToMove(const std::string& text, Move& move, int inCheck) cons
     if (matches == 1) return true;
     if (matches >= 2) return false;
 
-    // "bc4" with no pawn move to fit is read once more as a bishop move.
+    // "bc4" with no pawn move to fit is read once more as a bishop move
+    // (deliberate: a pawn move that fits is always taken first).
     if (piece == 'P' && text[0] == 'b' && from == FileDesignator(1) && IsFullSquare(to)) {
         std::string bishop(1, 'B');
         bishop.append(text, 1, std::string::npos);

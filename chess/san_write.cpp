@@ -1,27 +1,22 @@
 // Writing SAN for a move in the position where it is played.
+#include "chess/piece_letters.h"
 #include "chess/position.h"
 #include "chess/square.h"
-
-namespace {
-
-constexpr char kSanLetters[] = " PNBRQK";  // indexed by piece type
-
-}  // namespace
 
 // The rivals are the other pieces of exactly the moving piece's code with a
 // legal move to the same square. Only the side to move has legal moves, and
 // none lands on a piece of its own. Only the pseudo-legal moves onto the
 // square are generated, and only those of other pieces tested for legality.
-int CPosition::OriginHint(int from, int to) const {
+int CPosition::OriginHint(int from, int to, const CheckFacts& known) const {
     const int code = board[from];
-    if ((code > 0) != whiteToMove || (board[to] != EMPTY && (board[to] > 0) == (code > 0))) return kNoSquare;
+    if (!IsPieceOf(code, whiteToMove) || IsPieceOf(board[to], whiteToMove)) return kNoSquare;
     CMoveList scratch(256, 2);
     CMoveFrame moves(scratch, 0);
     GeneratePieceMovesTo(code, to, moves);
     int hint = kNoSquare;
     for (int i = 0; i < moves.GetCount(); ++i) {
         const Move rival = moves.GetAt(i);
-        if (rival.From() == from || !IsLegal(rival, nullptr)) continue;
+        if (rival.From() == from || !IsLegal(rival, known, nullptr)) continue;
         if (FileOf(rival.From()) != FileOf(from))
             hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
         else
@@ -38,11 +33,10 @@ std::string CPosition::MoveToSan(Move move) const {
 
 void CPosition::AppendSan(std::string& out, Move move) const {
     char text[kMaxSanLength];
-    const bool otherSideSafe = !IsOtherSideInCheck();
-    out.append(text, WriteSan(move, text, otherSideSafe));
+    out.append(text, WriteSan(move, text, GetCheckFacts()));
 }
 
-char* CPosition::WriteSan(Move move, char* p, bool otherSideSafe) const {
+char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
     auto put = [&p](const char* text) {
         while (*text != '\0') *p++ = *text++;
         return p;
@@ -56,9 +50,9 @@ char* CPosition::WriteSan(Move move, char* p, bool otherSideSafe) const {
         const int code = board[from];
         if (code == EMPTY) return put("(invalid)");
         const int type = PieceTypeOf(code);
-        if (type != PAWN) *p++ = kSanLetters[type];
+        if (type != PAWN) *p++ = PieceTypeLetter(type);
 
-        int hint = OriginHint(from, to);
+        int hint = OriginHint(from, to, known);
         const bool capture = board[to] != EMPTY || move.IsEnPassant();
         if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
 
@@ -67,15 +61,15 @@ char* CPosition::WriteSan(Move move, char* p, bool otherSideSafe) const {
         p = WriteSquareText(p, to);
         if (move.IsPromotion()) {
             *p++ = '=';
-            *p++ = kSanLetters[move.Promotion()];
+            *p++ = PieceTypeLetter(move.Promotion());
         }
     }
 
     // Mate is check with no legal reply: the first legal reply settles it.
-    if (otherSideSafe ? GivesCheck(move) : GivesCheckOnCopy(move)) {
+    if (GivesCheck(move, known)) {
         CPosition after(*this);
         after.MakeMove(move);
-        *p++ = after.HasLegalMove() ? '+' : '#';
+        *p++ = after.HasLegalMove(true) ? '+' : '#';
     }
     return p;
 }

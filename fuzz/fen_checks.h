@@ -125,11 +125,11 @@ inline std::string CheckPosition(const CPosition& position, const std::vector<st
             if (position.GivesCheck(pseudo.GetAt(i)) != position.GivesCheckOnCopy(pseudo.GetAt(i)))
                 return Failure("check found without a copy differs from the copy", fen, position.MoveToSan(pseudo.GetAt(i)));
     }
-    const int inCheck = position.IsInCheck() ? 1 : 0;
+    const CheckFacts known = position.GetCheckFacts();
     for (const std::string& text : sanTexts) {
         Move plain, told;
         const bool read = position.SanToMove(text, plain);
-        if (position.SanToMove(text, told, inCheck) != read || (read && !(told == plain)))
+        if (position.SanToMove(text, told, known) != read || (read && !(told == plain)))
             return Failure("the reader told of check reads otherwise", fen, text);
     }
 

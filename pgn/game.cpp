@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "text/ascii.h"
+
 namespace {
 
 struct RosterTag {
@@ -14,19 +16,9 @@ constexpr RosterTag kRoster[] = {
     {"White", "?"}, {"Black", "?"}, {"Result", "*"},
 };
 
-// Only A..Z are folded; bytes 128..255 stand for themselves.
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
-
 std::string Folded(const std::string& text) {
     std::string out(text);
-    for (char& c : out) c = FoldAscii(c);
+    for (char& c : out) c = ToLowerAscii(c);
     return out;
 }
 
@@ -48,7 +40,7 @@ int CGame::FindTag(const std::string& name) const {
         return it == m_tagIndex.end() ? -1 : it->second;
     }
     for (std::size_t i = 0; i < m_astrTagNames.size(); ++i)
-        if (EqualIgnoringCase(m_astrTagNames[i], name)) return static_cast<int>(i);
+        if (EqualsIgnoringAsciiCase(m_astrTagNames[i], name)) return static_cast<int>(i);
     return -1;
 }
 

@@ -1,7 +1,10 @@
 #include "pgn/parser.h"
 
 #include <cstdio>
+#include <limits>
 #include <vector>
+
+#include "text/decimal.h"
 
 namespace {
 
@@ -17,13 +20,8 @@ void Trim(std::string& text) {
 
 // The decimal value of a glyph's digits, saturated at the largest int.
 int GlyphNumber(const std::string& digits) {
-    long long value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-        if (value > 2147483647LL) return 2147483647;
-    }
-    return static_cast<int>(value);
+    const char* p = digits.data();
+    return ReadDecimal(p, p + digits.size(), std::numeric_limits<int>::max());
 }
 
 std::string LineMessage(const char* format, int line) {
@@ -44,19 +42,38 @@ void AppendInvalidMoveWarning(std::string& message, int line, const CPosition& p
     message += mainLine ? "\" -- game truncated" : "\" -- variation truncated";
 }
 
+// A position and what is known about check in it.
+struct KnownPosition {
+    CPosition position;
+    CheckFacts check;
+};
+
 // One open line of movetext: the main line or a variation.
 struct LineState {
-    CPosition current;   // where the next move is played
-    CPosition previous;  // before the last move of this line
-    CGameNode* node;     // where the next move hangs
-    // What is known of check in the two positions, to spare attack tests:
-    // whether the side to move is in check (1, 0, or -1 for not known), and
-    // whether the side not to move is known not to be (after a legal move it
-    // is never in check).
-    int currentInCheck;
-    bool currentOtherSafe;
-    int previousInCheck;
-    bool previousOtherSafe;
+    LineState(const KnownPosition& start, CGameNode* at) : current(start), node(at) {}
+
+    // Plays a legal move of the current position, whose node is `child`.
+    void Advance(Move move, CGameNode* child) {
+        const CheckFacts after = current.position.GetCheckFactsAfter(move, current.check);
+        if (lastMove.IsNull()) {
+            previous = current;
+        } else {
+            previous.position.MakeMove(lastMove);  // now equal to current
+            previous.check = current.check;
+        }
+        lastMove = move;
+        current.position.MakeMove(move);
+        current.check = after;
+        node = child;
+    }
+
+    KnownPosition current;  // where the next move is played
+    // Before the last move of this line. Before the first move it is the
+    // standard start position whatever the line's start: a variation opened
+    // there is read from the standard start position, even under a FEN tag
+    // (deliberate, and kept).
+    KnownPosition previous;
+    CGameNode* node;  // where the next move hangs
     // The last move of this line, 0 before the first: previous is brought up
     // to date by making it, which costs less than copying the position.
     Move lastMove;
@@ -64,12 +81,12 @@ struct LineState {
 
 }  // namespace
 
-bool CPgnParser::LoadGame(CGame& game, std::string& message) {
+LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
     message.clear();
     PgnTokenType t = NextToken(true);
     if (t == tokEndOfInput) {
         message = LineMessage("Error: Line %d: Unexpected End-of-file", GetLine());
-        return false;
+        return LoadOutcome::kFailed;
     }
     int tagPairs = 0;
     while (t == tokLeftBracket) {
@@ -80,19 +97,16 @@ bool CPgnParser::LoadGame(CGame& game, std::string& message) {
     UngetToken();
     if (tagPairs == 0) {
         message = LineMessage("Error: Line %d: No PGN Headers found", GetLine());
-        return false;
+        return LoadOutcome::kFailed;
     }
 
     CPosition start;
     const std::string fen = game.GetTag("FEN");
     if (!fen.empty() && !start.SetFromFen(fen)) {
         message = LineMessage("Error: Line %d: Invalid start position", GetLine());
-        return false;
+        return LoadOutcome::kFailed;
     }
-    m_pNodePool = game.GetNodePool();
-    const bool parsed = ParseLine(start, game.GetRoot(), message);
-    m_pNodePool = nullptr;
-    return parsed;
+    return ParseLine(start, game.GetRoot(), game.GetNodePool(), message);
 }
 
 // The rest of the line after "[": a symbol first is the name, everything else
@@ -162,96 +176,117 @@ void CPgnParser::SkipRestOfVariation() {
     }
 }
 
-// Variations are read with an explicit stack of open lines rather than by
-// recursion, so the input cannot exhaust the call stack. Ending a level does
-// what returning from a nested read would: the level below then expects ")".
-bool CPgnParser::ParseLine(const CPosition& start, CGameNode* node, std::string& message) {
-    std::vector<LineState> lines;
-    lines.push_back(
-        LineState{start, CPosition(), node, -1, !start.IsOtherSideInCheck(), -1, false, Move()});
+// The movetext of one line, its variations included. Variations are read
+// with an explicit stack of open lines rather than by recursion, so the input
+// cannot exhaust the call stack. Ending a level does what returning from a
+// nested read would: the level below then expects ")".
+class CPgnParser::CMovetextReader {
+public:
+    // What is left after a token: more to read, the outermost line read to its
+    // end, or a failure that the message describes.
+    enum class Step { kReadOn, kDone, kFailed };
 
-    // Closes the innermost line. Returns 1 when the outermost line is over, 0
-    // to go on reading, -1 on a missing ")".
-    auto endLine = [&]() -> int {
-        if (lines.size() == 1) return 1;
-        lines.pop_back();
-        if (NextToken(true) != tokRightParen) {
-            UngetToken();
-            message = LineMessage("Error: Line %d: Missing ')' after variation", GetLine());
-            return -1;
-        }
-        return 0;
-    };
+    CMovetextReader(CPgnParser& parser, CNodePool* pool, std::string& message)
+        : m_parser(parser), m_pPool(pool), m_message(message) {}
 
-    for (;;) {
-        const PgnTokenType t = NextToken(true);
-        LineState& line = lines.back();
-        switch (t) {
-            case tokEndOfInput:
-            case tokResult:
-            case tokLeftBracket:
-            case tokRightParen: {
-                if (t == tokLeftBracket || t == tokRightParen) UngetToken();
-                const int r = endLine();
-                if (r != 0) return r > 0;
-                break;
-            }
-            case tokInteger:
-            case tokPeriod:
-                break;
-            case tokNag:
-                line.node->SetNag(GlyphNumber(GetText()));
-                break;
-            case tokComment:
-                line.node->SetComment(GetText());
-                break;
-            case tokLeftParen: {
-                if (static_cast<int>(lines.size()) > kMaxVariationDepth) {
-                    message = LineMessage("Error: Line %d: Variations nested too deeply", GetLine());
-                    return false;
-                }
-                CGameNode* container = CGameNode::Create(m_pNodePool, Move(0), 0, std::string());
-                line.node->GetVariationAnchor()->AddChild(container);
-                const CPosition from = line.previous;
-                lines.push_back(LineState{from, CPosition(), container, line.previousInCheck,
-                                          line.previousOtherSafe, -1, false, Move()});
-                break;
-            }
-            default: {
-                Move move;
-                if (!line.current.SanToMove(GetText(), move, line.currentInCheck)) {
-                    // A refused move cuts the line it stands in: on the main
-                    // line the rest of the game, in a variation the rest of
-                    // that variation, after which the game goes on.
-                    const bool mainLine = lines.size() == 1;
-                    AppendInvalidMoveWarning(message, GetLine(), line.current, GetText(), mainLine);
-                    if (mainLine)
-                        SkipRestOfGame();
-                    else
-                        SkipRestOfVariation();
-                    const int r = endLine();
-                    if (r != 0) return r > 0;
-                    break;
-                }
-                CGameNode* child = line.node->FindChild(move);
-                if (child == nullptr) {
-                    child = CGameNode::Create(m_pNodePool, move, 0, std::string());
-                    line.node->AddChild(child);
-                }
-                const int givesCheck = line.currentOtherSafe ? (line.current.GivesCheck(move) ? 1 : 0) : -1;
-                if (line.lastMove.IsNull())
-                    line.previous = line.current;
-                else
-                    line.previous.MakeMove(line.lastMove);  // now equal to current
-                line.lastMove = move;
-                line.previousInCheck = line.currentInCheck;
-                line.previousOtherSafe = line.currentOtherSafe;
-                line.current.MakeMove(move);
-                line.currentInCheck = givesCheck;
-                line.currentOtherSafe = true;
-                line.node = child;
-                break;
-            }
+    LoadOutcome Read(const CPosition& start, CGameNode* node) {
+        m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
+        for (;;) {
+            const Step step = ReadToken();
+            if (step == Step::kFailed) return LoadOutcome::kFailed;
+            if (step == Step::kDone) return m_bCutShort ? LoadOutcome::kCutShort : LoadOutcome::kLoaded;
         }
     }
+
+private:
+    // ReadToken and PlayMove run once per token and once per move: they are
+    // kept inline in the loop of Read.
+    [[gnu::always_inline]] Step ReadToken() {
+        const PgnTokenType t = m_parser.NextToken(true);
+        switch (t) {
+            case tokLeftBracket:
+            case tokRightParen:
+                m_parser.UngetToken();
+                return CloseLine();
+            case tokEndOfInput:
+            case tokResult:
+                return CloseLine();
+            case tokInteger:
+            case tokPeriod:
+                return Step::kReadOn;
+            case tokNag:
+                m_lines.back().node->SetNag(GlyphNumber(m_parser.GetText()));
+                return Step::kReadOn;
+            case tokComment:
+                m_lines.back().node->SetComment(m_parser.GetText());
+                return Step::kReadOn;
+            case tokLeftParen:
+                return OpenVariation();
+            default:
+                return PlayMove(m_parser.GetText());
+        }
+    }
+
+    // Closes the innermost line; the outermost one ends the movetext.
+    Step CloseLine() {
+        if (m_lines.size() == 1) return Step::kDone;
+        m_lines.pop_back();
+        if (m_parser.NextToken(true) != tokRightParen) {
+            m_parser.UngetToken();
+            m_message = LineMessage("Error: Line %d: Missing ')' after variation", m_parser.GetLine());
+            return Step::kFailed;
+        }
+        return Step::kReadOn;
+    }
+
+    // A variation is an alternative to the last move of the line it opens in,
+    // read from the position before that move.
+    Step OpenVariation() {
+        if (static_cast<int>(m_lines.size()) > kMaxVariationDepth) {
+            m_message = LineMessage("Error: Line %d: Variations nested too deeply", m_parser.GetLine());
+            return Step::kFailed;
+        }
+        LineState& line = m_lines.back();
+        CGameNode* container = CGameNode::Create(*m_pPool, Move(0), 0, std::string());
+        line.node->GetVariationAnchor()->AddChild(container);
+        const KnownPosition from = line.previous;  // a copy: the stack may move
+        m_lines.emplace_back(from, container);
+        return Step::kReadOn;
+    }
+
+    [[gnu::always_inline]] Step PlayMove(const std::string& text) {
+        LineState& line = m_lines.back();
+        Move move;
+        if (!line.current.position.SanToMove(text, move, line.current.check)) {
+            // A refused move cuts the line it stands in: on the main line the
+            // rest of the game, in a variation the rest of that variation,
+            // after which the game goes on.
+            const bool mainLine = m_lines.size() == 1;
+            AppendInvalidMoveWarning(m_message, m_parser.GetLine(), line.current.position, text, mainLine);
+            m_bCutShort = true;
+            if (mainLine)
+                m_parser.SkipRestOfGame();
+            else
+                m_parser.SkipRestOfVariation();
+            return CloseLine();
+        }
+        CGameNode* child = line.node->FindChild(move);
+        if (child == nullptr) {
+            child = CGameNode::Create(*m_pPool, move, 0, std::string());
+            line.node->AddChild(child);
+        }
+        line.Advance(move, child);
+        return Step::kReadOn;
+    }
+
+    CPgnParser& m_parser;
+    CNodePool* m_pPool;
+    std::string& m_message;
+    std::vector<LineState> m_lines;
+    bool m_bCutShort = false;  // a warning was given
+};
+
+LoadOutcome CPgnParser::ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message) {
+    CMovetextReader reader(*this, pool, message);
+    return reader.Read(start, node);
 }

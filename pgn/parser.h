@@ -12,6 +12,14 @@
 #include "pgn/lexer.h"
 #include "tree/game_node.h"
 
+// How the load of a game ended, and what its message holds.
+enum class LoadOutcome {
+    kLoaded,    // the whole game; no message
+    kCutShort,  // lines cut at an invalid move; a warning for each, one line
+                // each, in input order
+    kFailed,    // no usable game; the message says why
+};
+
 class CPgnParser : public CPgnLexer {
 public:
     // Variations nested deeper than this fail the load with a clear error
@@ -20,19 +28,17 @@ public:
 
     explicit CPgnParser(CPgnStream* stream) : CPgnLexer(stream) {}
 
-    // Reads one game. False: no usable game, and the message says why. True:
-    // the message is empty, or holds the warnings of the lines cut short at
-    // an invalid move, one line each, in input order.
-    bool LoadGame(CGame& game, std::string& message);
-
-    // Reads the movetext of a line from its start position into the tree below
-    // node, its variations included. False only after an error message.
-    bool ParseLine(const CPosition& start, CGameNode* node, std::string& message);
+    // Reads one game; the message is set as the outcome says.
+    LoadOutcome LoadGame(CGame& game, std::string& message);
 
 private:
+    class CMovetextReader;
+
+    // Reads the movetext of a line from its start position into the tree below
+    // node, its variations included, making the new nodes in the pool.
+    LoadOutcome ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message);
+
     void ReadTagPair(CGame& game);
-    // While a game is loaded, its nodes are made in the game's pool.
-    CNodePool* m_pNodePool = nullptr;
     void SkipRestOfGame();
     void SkipRestOfVariation();
 };

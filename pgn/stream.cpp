@@ -30,9 +30,7 @@ std::int64_t CPgnStream::GetOffset() const {
     return offset;
 }
 
-CPgnStream::~CPgnStream() {
-    if (m_bAutoDelete && m_pFile != nullptr) delete m_pFile;
-}
+CPgnStream::~CPgnStream() = default;
 
 bool CPgnStream::IsEof() { return m_nPushedBack == 0 && !Refill(); }
 

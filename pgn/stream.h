@@ -31,8 +31,8 @@ public:
     static constexpr std::size_t kBufferSize = 64 * 1024;
     static constexpr int kRingSize = 16;
 
-    // The source is not owned (unless SetAutoDelete) and must outlive the
-    // stream. Nothing is read at construction.
+    // The source is not owned and must outlive the stream. Nothing is read at
+    // construction.
     explicit CPgnStream(CByteSource* file);
     // A stream over a piece of a larger input, which begins at byte `offset`
     // of that input and on its line `line`: offsets and line numbers are
@@ -99,9 +99,6 @@ public:
         return c;
     }
 
-    // When set, the destructor deletes the source.
-    void SetAutoDelete(bool autoDelete) { m_bAutoDelete = autoDelete; }
-
 protected:
     // Records a character as delivered: into the ring, and into the line count.
     void Deliver(int c) {
@@ -111,7 +108,6 @@ protected:
     }
 
     CByteSource* m_pFile;
-    bool m_bAutoDelete = false;
     std::int64_t m_nLine = 1;  // 64-bit: no input can make it overflow
     int m_nPushedBack = 0;     // 0..16, waiting in the ring from m_nRingPos on
     int m_nRingPos = 0;        // 0..15, the slot delivered from or stored into next

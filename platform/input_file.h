@@ -21,7 +21,6 @@ public:
     // Opens the file, closing any file opened before. False when it cannot be
     // opened or is a directory; GetError then gives the reason.
     bool Open(const std::string& name);
-    bool IsOpen() const { return m_nFd >= 0; }
 
     std::size_t Read(char* buffer, std::size_t size) override;
 

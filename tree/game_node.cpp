@@ -8,20 +8,18 @@ CGameNode::CGameNode(Move move, int nag, const std::string& comment) : m_move(mo
 
 CGameNode::~CGameNode() { DeleteChildren(); }
 
-CGameNode* CGameNode::Create(CNodePool* pool, Move move, int nag, const std::string& comment) {
-    if (pool == nullptr) return new CGameNode(move, nag, comment);
+CGameNode* CGameNode::Create(CNodePool& pool, Move move, int nag, const std::string& comment) {
     CGameNode* node = new (pool) CGameNode(move, nag, comment);
-    node->m_pPool = pool;
+    node->m_pPool = &pool;
     return node;
 }
 
+// A root is never deleted: it lives in the game record that holds the tree.
 void CGameNode::operator delete(CGameNode* node, std::destroying_delete_t) {
     CNodePool* pool = node->m_pPool;
+    assert(pool != nullptr);
     node->~CGameNode();
-    if (pool != nullptr)
-        pool->Release(node);
-    else
-        ::operator delete(node);
+    pool->Release(node);
 }
 
 // Depth first without recursion: unlink the current node's first child and

@@ -14,8 +14,8 @@
 // The children form an intrusive singly linked chain (first child, next
 // sibling) with a last-child link for O(1) appending. A node costs a few
 // pointers; the comment, which most nodes never get, is kept on the heap only
-// when it is not empty. Nodes can be made in a CNodePool, which the reader
-// of a file keeps for all its games.
+// when it is not empty. Every node but a root is made in a CNodePool, which
+// the reader of a file keeps for all its games.
 #pragma once
 
 #include <cstddef>
@@ -48,14 +48,10 @@ public:
     CGameNode(Move move, int nag, const std::string& comment);
     ~CGameNode();
 
-    // A node for AddChild, made in the pool's storage (on the heap when the
-    // pool is null). However it was made, `delete` frees it, into the pool it
-    // came from; the pool must outlive it.
-    static CGameNode* Create(CNodePool* pool, Move move, int nag, const std::string& comment);
-    static void* operator new(std::size_t size) { return ::operator new(size); }
+    // A node for AddChild, made in the pool's storage; `delete` frees it into
+    // that pool, which must outlive it.
+    static CGameNode* Create(CNodePool& pool, Move move, int nag, const std::string& comment);
     static void operator delete(CGameNode* node, std::destroying_delete_t);
-    // Frees the block when the constructor of a heap node throws.
-    static void operator delete(void* block) { ::operator delete(block); }
     CGameNode(const CGameNode&) = delete;
     CGameNode& operator=(const CGameNode&) = delete;
 
@@ -64,7 +60,7 @@ public:
     // glyph and comment.
     void DeleteChildren();
 
-    // Takes ownership of a heap-allocated child and appends it after the last
+    // Takes ownership of a child made by Create and appends it after the last
     // child. Neither an earlier parent nor an equal move already present is
     // checked.
     void AddChild(CGameNode* child);
@@ -97,11 +93,11 @@ public:
     CGameNode* FindChild(Move move) const;
 
 private:
-    static void* operator new(std::size_t, CNodePool* pool) { return pool->Allocate(); }
-    // Frees the block when the constructor of a pool node throws.
-    static void operator delete(void* block, CNodePool* pool) { pool->Release(block); }
+    static void* operator new(std::size_t, CNodePool& pool) { return pool.Allocate(); }
+    // Frees the block when the constructor throws.
+    static void operator delete(void* block, CNodePool& pool) { pool.Release(block); }
 
-    CNodePool* m_pPool = nullptr;  // where the node's storage came from; null for the heap
+    CNodePool* m_pPool = nullptr;  // where the node's storage came from; null for a root
     CGameNode* m_pParent = nullptr;
     CGameNode* m_pFirstChild = nullptr;
     CGameNode* m_pLastChild = nullptr;

@@ -164,4 +164,38 @@ TEST(GivesCheckTest, SameAsTheCopyOverTheTrees) {
         ForEachNode(PositionFromFen(fen), depth, [](const CPosition& position) { ExpectGivesCheckAsTheCopy(position); });
 }
 
+// What is handed on about check is what the board says: after every legal
+// move (found from facts known or not), each known fact is the board's, and
+// the null move swaps the two sides.
+TEST(CheckFactsTest, AreTheBoardsAfterEveryMove) {
+    auto agrees = [](CheckFacts::Known known, bool inCheck) {
+        return known == CheckFacts::kUnknown || known == CheckFacts::Of(inCheck);
+    };
+    std::vector<std::string> fens(std::begin(kStandardFens), std::end(kStandardFens));
+    fens.push_back("4k3/8/8/8/8/8/8/R3K3 b - - 0 1");  // black in check
+    fens.push_back("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");  // the side not to move in check
+    for (const std::string& fen : fens) {
+        ForEachNode(PositionFromFen(fen), MOVETRACE_SANITIZED ? 2 : 3, [&](const CPosition& position) {
+            const CheckFacts known = position.GetCheckFacts();
+            ASSERT_EQ(known.sideToMoveInCheck, CheckFacts::Of(position.IsInCheck()));
+            ASSERT_EQ(known.otherSideInCheck, CheckFacts::Of(position.IsOtherSideInCheck()));
+            CPosition passed(position);
+            passed.MakeMove(Move());
+            ASSERT_TRUE(known.AfterMove(Move()) == passed.GetCheckFacts()) << position.GetFen();
+            for (const std::string& coord : CoordList([&](CMoveFrame& f) { position.GenerateLegalMoves(f); })) {
+                const Move move = FindMove(position, coord);
+                CPosition next(position);
+                next.MakeMove(move);
+                const CheckFacts board = next.GetCheckFacts();
+                ASSERT_TRUE(position.GetCheckFactsAfter(move, known) == board) << coord << " in " << position.GetFen();
+                ASSERT_TRUE(position.GetCheckFactsAfter(move, CheckFacts()) == board) << coord;
+                const CheckFacts unasked = known.AfterMove(move);
+                ASSERT_TRUE(agrees(unasked.sideToMoveInCheck, next.IsInCheck()) &&
+                            agrees(unasked.otherSideInCheck, next.IsOtherSideInCheck()))
+                    << coord << " in " << position.GetFen();
+            }
+        });
+    }
+}
+
 }  // namespace

@@ -130,7 +130,7 @@ TEST(SanReferenceTest, ReaderAndWriterGiveThePlainAnswers) {
                     ASSERT_EQ(read, PlainSanToMove(position, text, plain)) << text << " in " << position.GetFen();
                     // Told whether the side to move is in check, the reader
                     // gives the same answer.
-                    ASSERT_EQ(position.SanToMove(text, told, position.IsInCheck() ? 1 : 0), read) << text;
+                    ASSERT_EQ(position.SanToMove(text, told, position.GetCheckFacts()), read) << text;
                     if (read) {
                         ASSERT_EQ(fast, plain) << text << " in " << position.GetFen();
                         ASSERT_EQ(told, fast) << text << " in " << position.GetFen();

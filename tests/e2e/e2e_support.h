@@ -35,10 +35,11 @@ inline const char* const kUsageLines[] = {
     "         -j  Use all cores (-jN: N threads)",
 };
 
-// "Version 1.0.4.  Compiled at HH:MM:SS on D Mon YYYY." with the build's
-// time and date: the day without a leading zero, an English month name.
+// "Version X.Y.Z.  Compiled at HH:MM:SS on D Mon YYYY." with the project's
+// version, and the build's time and date: the day without a leading zero, an
+// English month name.
 inline bool IsVersionLine(const std::string& line) {
-    const std::string prefix = "Version 1.0.4.  Compiled at ";
+    const std::string prefix = std::string("Version ") + MOVETRACE_VERSION + ".  Compiled at ";
     if (line.compare(0, prefix.size(), prefix) != 0) return false;
     std::size_t at = prefix.size();
     auto digits = [&](std::size_t count) {

@@ -214,14 +214,16 @@ INSTANTIATE_TEST_SUITE_P(E2e, OutputTest, ::testing::ValuesIn(kOutputCases),
 // Usage.
 
 TEST(E2eUsage, VersionLinePattern) {
-    const std::string at = "Version 1.0.4.  Compiled at 01:20:54 on ";
+    const std::string version = std::string("Version ") + MOVETRACE_VERSION + ".";
+    const std::string at = version + "  Compiled at 01:20:54 on ";
     EXPECT_TRUE(IsVersionLine(at + "5 Jan 2024."));
     EXPECT_TRUE(IsVersionLine(at + "22 Dec 2026."));
     EXPECT_FALSE(IsVersionLine(at + "05 Jan 2024."));
     EXPECT_FALSE(IsVersionLine(at + "Jan 5 2024."));
     EXPECT_FALSE(IsVersionLine(at + "5 Jan 2024"));
     EXPECT_FALSE(IsVersionLine(at + "123 Jan 2024."));
-    EXPECT_FALSE(IsVersionLine("Version 1.0.4. Compiled at 01:20:54 on 5 Jan 2024."));
+    EXPECT_FALSE(IsVersionLine(version + " Compiled at 01:20:54 on 5 Jan 2024."));
+    EXPECT_FALSE(IsVersionLine("Version 0.0.0.  Compiled at 01:20:54 on 5 Jan 2024."));
 }
 
 TEST(E2eUsage, NoArgumentsGivesUsageAndCode1) {

@@ -116,9 +116,9 @@ TEST(GameTest, ResetLeavesTheRosterAloneAndDeletesTheTree) {
     CGame game;
     for (int i = 0; i < 100; ++i) game.SetTag("Tag" + std::to_string(i), "v");
     game.SetTag("Event", "changed");
-    CGameNode* e4 = new CGameNode(Move::Make(12, 28, 1), 0, std::string());
+    CGameNode* e4 = CGameNode::Create(*game.GetNodePool(), Move::Make(12, 28, 1), 0, std::string());
     game.GetRoot()->AddChild(e4);
-    e4->AddChild(new CGameNode(Move::Make(52, 36, 1), 0, std::string()));
+    e4->AddChild(CGameNode::Create(*game.GetNodePool(), Move::Make(52, 36, 1), 0, std::string()));
     game.GetRoot()->SetComment("root comment");
 
     game.Reset();

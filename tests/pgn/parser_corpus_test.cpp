@@ -174,14 +174,16 @@ TEST(PgnParserCorpus, RealFilesLoadOrFailWithTheLoadersMessages) {
 
             CGame game;
             std::string message;
-            const bool loaded = parser.LoadGame(game, message);
+            const LoadOutcome outcome = parser.LoadGame(game, message);
+            const bool loaded = outcome != LoadOutcome::kFailed;
             EXPECT_TRUE(IsLoaderMessage(message, loaded, lastLine)) << message;
+            EXPECT_EQ(outcome == LoadOutcome::kCutShort, loaded && !message.empty());
             if (!loaded) {
                 actual.failure = message;
                 break;
             }
             if (actual.loaded++ == 0) actual.firstEvent = game.GetTag("Event");
-            if (!message.empty()) ++actual.truncated;
+            if (outcome == LoadOutcome::kCutShort) ++actual.truncated;
             EXPECT_EQ(IllegalMoves(game), 0) << "game " << actual.loaded;
         }
         EXPECT_EQ(actual.loaded, c.expected.loaded);

@@ -87,7 +87,10 @@ struct Loaded {
     std::string tree;
 };
 
-Loaded Describe(bool ok, const std::string& message, CGame& game) {
+// A game is cut short exactly when it loads with warnings.
+Loaded Describe(LoadOutcome outcome, const std::string& message, CGame& game) {
+    const bool ok = outcome != LoadOutcome::kFailed;
+    EXPECT_EQ(outcome == LoadOutcome::kCutShort, ok && !message.empty()) << message;
     return {ok, message, TagText(game), TreeText(game)};
 }
 
@@ -96,8 +99,7 @@ Loaded LoadOne(const std::string& input) {
     MemoryParser m(input);
     CGame game;
     std::string message = "left over";
-    const bool ok = m.parser.LoadGame(game, message);
-    return Describe(ok, message, game);
+    return Describe(m.parser.LoadGame(game, message), message, game);
 }
 
 // Loads games as the game loop does: what may stand between games is skipped
@@ -109,9 +111,8 @@ std::vector<Loaded> LoadAll(const std::string& input) {
         if (!m.parser.SkipBetweenGames()) return games;
         CGame game;
         std::string message;
-        const bool ok = m.parser.LoadGame(game, message);
-        games.push_back(Describe(ok, message, game));
-        if (!ok || games.size() > input.size()) return games;
+        games.push_back(Describe(m.parser.LoadGame(game, message), message, game));
+        if (!games.back().ok || games.size() > input.size()) return games;
     }
 }
 
@@ -317,7 +318,7 @@ TEST(PgnParser, VariationBeforeTheFirstMoveStartsFromTheStandardPosition) {
     MemoryParser m("[FEN \"" + kAfterE4 + "\"]\n( 1. d4 d5 ) 1... e5 *");
     CGame game;
     std::string message;
-    ASSERT_TRUE(m.parser.LoadGame(game, message));
+    ASSERT_EQ(m.parser.LoadGame(game, message), LoadOutcome::kLoaded);
     EXPECT_EQ(message, "");
     CGameNode* root = game.GetRoot();
     ASSERT_EQ(root->GetChildCount(), 2);
@@ -442,7 +443,7 @@ TEST(PgnParser, DeepNestingLoadsUpToTheLimit) {
     MemoryParser m(NestedVariations(depth));
     CGame game;
     std::string message;
-    ASSERT_TRUE(m.parser.LoadGame(game, message));
+    ASSERT_EQ(m.parser.LoadGame(game, message), LoadOutcome::kLoaded);
     EXPECT_EQ(message, "");
     // Down the chain: a move node whose second child is the container of the
     // next level, holding that level's first move.
@@ -469,18 +470,18 @@ TEST(PgnParser, NestingBeyondTheLimitFailsTheLoad) {
         MemoryParser m(NestedVariations(CPgnParser::kMaxVariationDepth));
         CGame game;
         std::string message;
-        EXPECT_TRUE(m.parser.LoadGame(game, message));
+        EXPECT_EQ(m.parser.LoadGame(game, message), LoadOutcome::kLoaded);
         EXPECT_EQ(message, "");
     }
     MemoryParser m(NestedVariations(CPgnParser::kMaxVariationDepth + 1));
     CGame game;
     std::string message;
-    EXPECT_FALSE(m.parser.LoadGame(game, message));
+    EXPECT_EQ(m.parser.LoadGame(game, message), LoadOutcome::kFailed);
     EXPECT_EQ(message, Error(2, kTooDeep));
     // Bare parentheses, which all hang below the root, count the same.
     MemoryParser bare(H + std::string(CPgnParser::kMaxVariationDepth + 1, '(') + "\n");
     CGame flat;
-    EXPECT_FALSE(bare.parser.LoadGame(flat, message));
+    EXPECT_EQ(bare.parser.LoadGame(flat, message), LoadOutcome::kFailed);
     EXPECT_EQ(message, Error(2, kTooDeep));
     EXPECT_EQ(flat.GetRoot()->GetChildCount(), CPgnParser::kMaxVariationDepth);
 }

@@ -234,16 +234,6 @@ TEST(PgnStream, PipeIsReadToItsEnd) {
     EXPECT_FALSE(file.HasError());
 }
 
-TEST(PgnStream, AutoDeleteDeletesTheSource) {
-    auto* source = new CMemorySource(std::string("x"));
-    {
-        CPgnStream stream(source);
-        stream.SetAutoDelete(true);
-        EXPECT_EQ(stream.GetChar(), 'x');
-    }
-    // Nothing to look at: the sanitizer build reports a leak or a double delete.
-}
-
 namespace {
 
 // What TakeWhile must equal: characters one at a time, the refused one

@@ -77,12 +77,15 @@ TEST(InputFile, EmptyFileEndsAtOnce) {
     EXPECT_FALSE(file.HasError());
 }
 
+// The file opened before is closed: nothing more is read.
 TEST(InputFile, DirectoryIsRefused) {
     TempDir dir;
     CInputFile file;
+    ASSERT_TRUE(file.Open(dir.Write("before.pgn", "abc")));
     EXPECT_FALSE(file.Open(dir.Path()));
-    EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.GetError(), std::system_category().message(EISDIR));
+    char c;
+    EXPECT_EQ(file.Read(&c, 1), 0u);
 }
 
 TEST(InputFile, MissingFileIsRefused) {

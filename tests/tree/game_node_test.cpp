@@ -18,8 +18,14 @@ const Move kC5 = Move::Make(50, 34, 1);
 const Move kNf3 = Move::Make(6, 21, 2);
 const Move kNc3 = Move::Make(1, 18, 2);
 
+// The nodes of all the trees of these tests; it outlives them.
+CNodePool& Pool() {
+    static CNodePool pool(sizeof(CGameNode));
+    return pool;
+}
+
 CGameNode* AddMove(CGameNode& parent, Move move) {
-    CGameNode* child = new CGameNode(move, 0, std::string());
+    CGameNode* child = CGameNode::Create(Pool(), move, 0, std::string());
     parent.AddChild(child);
     return child;
 }

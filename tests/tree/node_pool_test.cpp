@@ -1,5 +1,5 @@
 // Nodes made in a pool: freed into it by `delete` (through the tree's own
-// deletion), reused by the next tree, mixed freely with heap nodes.
+// deletion) and reused by the next tree.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,41 +11,38 @@
 namespace {
 
 // A main line of `length` moves, a comment on every tenth node, a variation
-// of heap nodes at every hundredth.
-void Grow(CGameNode& root, CNodePool* pool, int length, std::set<CGameNode*>* made) {
+// at every hundredth; `made` gets every node.
+void Grow(CGameNode& root, CNodePool& pool, int length, std::set<CGameNode*>& made) {
     CGameNode* node = &root;
     for (int i = 1; i <= length; ++i) {
         CGameNode* child = CGameNode::Create(pool, Move(static_cast<uint32_t>(i)), 0,
                                              i % 10 == 0 ? "comment " + std::to_string(i) : std::string());
         node->AddChild(child);
-        if (made != nullptr) made->insert(child);
+        made.insert(child);
         if (i % 100 == 0) {
-            CGameNode* container = new CGameNode(Move(0), 0, std::string());
+            CGameNode* container = CGameNode::Create(pool, Move(0), 0, std::string());
             node->AddChild(container);
-            container->AddChild(new CGameNode(Move(7), 0, "on the heap"));
+            CGameNode* alternative = CGameNode::Create(pool, Move(7), 0, "in a variation");
+            container->AddChild(alternative);
+            made.insert(container);
+            made.insert(alternative);
         }
         node = child;
     }
 }
 
-TEST(NodePoolTest, TreesOfPoolAndHeapNodesAreFreedAndTheBlocksReused) {
+TEST(NodePoolTest, TreesAreFreedAndTheBlocksReused) {
     CNodePool pool(sizeof(CGameNode));
     std::set<CGameNode*> first, second;
     {
         CGameNode root;
-        Grow(root, &pool, 5000, &first);
-        EXPECT_EQ(first.size(), 5000u);
+        Grow(root, pool, 5000, first);
+        EXPECT_EQ(first.size(), 5100u);
         root.DeleteChildren();
-        Grow(root, &pool, 5000, &second);
+        Grow(root, pool, 5000, second);
     }
     // The second tree lives in the blocks of the first.
     EXPECT_EQ(first, second);
-}
-
-TEST(NodePoolTest, WithoutAPoolNodesAreOnTheHeap) {
-    CGameNode root;
-    Grow(root, nullptr, 300, nullptr);
-    EXPECT_EQ(root.GetChildCount(), 1);
 }
 
 TEST(NodePoolTest, BlocksAreAlignedAndDistinct) {

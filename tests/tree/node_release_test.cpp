@@ -3,7 +3,9 @@
 //
 // The replaced global allocation functions count live allocations for the
 // whole test program, so a test can tell that a tree released everything it
-// had taken (a node freed twice would drive the count below where it began).
+// had taken. Every node holds a comment, one allocation of its own, which
+// goes when the node is destroyed: a node never destroyed leaves the count
+// above where it began, one destroyed twice drives it below.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "tree/game_node.h"
+#include "tree/node_pool.h"
 
 namespace {
 long long g_nLiveAllocations = 0;
@@ -41,8 +44,9 @@ namespace {
 
 constexpr int kDeepLevels = 1000000;
 
-CGameNode* AddMove(CGameNode& parent, Move move) {
-    CGameNode* child = new CGameNode(move, 0, std::string());
+// A short comment: one allocation, the string object.
+CGameNode* AddMove(CNodePool& pool, CGameNode& parent, Move move) {
+    CGameNode* child = CGameNode::Create(pool, move, 0, "c");
     parent.AddChild(child);
     return child;
 }
@@ -56,14 +60,14 @@ struct DeepShape {
     int leavesAfter;
 };
 
-long long BuildDeep(CGameNode& root, const DeepShape& shape) {
+long long BuildDeep(CNodePool& pool, CGameNode& root, const DeepShape& shape) {
     long long nodes = 0;
     CGameNode* node = &root;
     for (int level = 0; level < kDeepLevels; ++level) {
         const Move move(static_cast<uint32_t>(level % 4000 + 1));
-        for (int i = 0; i < shape.leavesBefore; ++i) AddMove(*node, move);
-        CGameNode* next = AddMove(*node, shape.throughContainers ? Move(0) : move);
-        for (int i = 0; i < shape.leavesAfter; ++i) AddMove(*node, move);
+        for (int i = 0; i < shape.leavesBefore; ++i) AddMove(pool, *node, move);
+        CGameNode* next = AddMove(pool, *node, shape.throughContainers ? Move(0) : move);
+        for (int i = 0; i < shape.leavesAfter; ++i) AddMove(pool, *node, move);
         nodes += 1 + shape.leavesBefore + shape.leavesAfter;
         node = next;
     }
@@ -77,8 +81,9 @@ class DeepTreeTest : public ::testing::TestWithParam<DeepShape> {};
 TEST_P(DeepTreeTest, DestructorFreesEveryNode) {
     const long long before = g_nLiveAllocations;
     {
+        CNodePool pool(sizeof(CGameNode));
         CGameNode root;
-        const long long nodes = BuildDeep(root, GetParam());
+        const long long nodes = BuildDeep(pool, root, GetParam());
         ASSERT_GE(g_nLiveAllocations - before, nodes);
     }
     EXPECT_EQ(g_nLiveAllocations, before);
@@ -86,10 +91,13 @@ TEST_P(DeepTreeTest, DestructorFreesEveryNode) {
 
 TEST_P(DeepTreeTest, DeleteChildrenFreesEveryNodeBelow) {
     const long long before = g_nLiveAllocations;
+    CNodePool pool(sizeof(CGameNode));
     CGameNode root;
-    BuildDeep(root, GetParam());
+    const long long nodes = BuildDeep(pool, root, GetParam());
+    // What is not the nodes' comments is the pool's storage, which stays.
+    const long long poolAllocations = g_nLiveAllocations - before - nodes;
     root.DeleteChildren();
-    EXPECT_EQ(g_nLiveAllocations, before);
+    EXPECT_EQ(g_nLiveAllocations, before + poolAllocations);
     EXPECT_EQ(root.GetChildCount(), 0);
 }
 
@@ -105,20 +113,21 @@ INSTANTIATE_TEST_SUITE_P(Shapes, DeepTreeTest,
 TEST(NodeReleaseTest, AnnotatedGameWithNestedVariationsIsFreedOnce) {
     const long long before = g_nLiveAllocations;
     {
+        CNodePool pool(sizeof(CGameNode));
         CGameNode root;
         CGameNode* main = &root;
         for (int ply = 1; ply <= 400; ++ply) {
             CGameNode* anchor = main;
-            main = AddMove(*anchor, Move(static_cast<uint32_t>(ply)));
+            main = AddMove(pool, *anchor, Move(static_cast<uint32_t>(ply)));
             main->SetComment("a comment long enough not to fit inside a string object");
             main->SetNag(ply % 7);
-            CGameNode* line = AddMove(*anchor, Move(0));
+            CGameNode* line = AddMove(pool, *anchor, Move(0));
             for (int i = 0; i < 10; ++i) {
                 CGameNode* at = line;
-                line = AddMove(*at, Move(static_cast<uint32_t>(1000 + i)));
-                if (i == 5) AddMove(*AddMove(*at, Move(0)), Move(2000u));
+                line = AddMove(pool, *at, Move(static_cast<uint32_t>(1000 + i)));
+                if (i == 5) AddMove(pool, *AddMove(pool, *at, Move(0)), Move(2000u));
             }
-            AddMove(*anchor, Move(0));
+            AddMove(pool, *anchor, Move(0));
         }
     }
     EXPECT_EQ(g_nLiveAllocations, before);
