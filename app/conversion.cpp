@@ -36,7 +36,7 @@ constexpr const char* kUsageLines[] = {
     "         -j  Use all cores (-jN: N threads)",
 };
 
-// "Version 1.0.4.  Compiled at HH:MM:SS on D Mon YYYY." from the project's
+// "Version X.Y.Z.  Compiled at HH:MM:SS on D Mon YYYY." from the project's
 // version and the build's own time and date ("Feb 12 2002" becomes
 // "12 Feb 2002").
 std::string VersionLine() {
