@@ -268,7 +268,9 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
         bool allCut = false;
         for (;;) {
             // New pieces while the window has room and their input is there;
-            // with none in flight, the run waits for input.
+            // with none in flight, the run waits for input. None begins
+            // before the game where the run is (after a long game, say).
+            next = std::max(next, merge.Expected());
             while (!allCut && tasks.size() < window) {
                 const CInputChunks::Cut cut =
                     chunks.FindCut(next, static_cast<std::int64_t>(settings.pieceSize), tasks.empty());
