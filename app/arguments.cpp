@@ -21,6 +21,7 @@ int ThreadCount(const char* digits) {
 // One switch into the arguments; unknown letters change nothing.
 void ReadSwitch(const char* arg, Arguments& arguments) {
     ExportOptions& options = arguments.options;
+    // Only the second character counts, deliberately: "-ev" is "-e" alone, "-west" is "-w".
     switch (arg[1]) {
         case 'e': case 'E':
             options.epdOutput = true;
@@ -67,6 +68,7 @@ Arguments ReadArguments(int argc, char* argv[]) {
     }
     for (int i = 2; i < argc; ++i) {
         const char* arg = argv[i];
+        // A switch may begin with "/" (deliberate), so "/work/b.pgn" here reads as "-w".
         if (arg[0] != '-' && arg[0] != '/') {
             arguments.action = Arguments::Action::kBadArgument;
             return arguments;

@@ -86,6 +86,7 @@ public:
                 Enter(m_frames.back());
                 continue;
             }
+            // Deliberate: a leading variation's container (the root's first child) is walked through its null move.
             CGameNode* main = frame.node->GetFirstChild();
             if (main == nullptr) {
                 m_frames.pop_back();

@@ -119,6 +119,7 @@ std::string CPosition::GetFen() const {
     return text;
 }
 
+// Reading FEN text.
 namespace {
 
 constexpr bool IsFenSpace(char c) {

@@ -59,6 +59,7 @@ char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
         // A fixed-size copy; what lies past the rank's text is overwritten.
         std::memcpy(p, &m_rankText[rank], 8);
         p += m_rankLength[rank];
+        // The slash is stored after every rank and kept after all but the last.
         *p = '/';
         p += rank > 0;
     }

@@ -17,8 +17,10 @@ class CFenWriter {
 public:
     CFenWriter();
 
-    // The room WriteFen needs at p: the longest text and some bytes that the
-    // writer stores beyond the end of what it writes.
+    // The room WriteFen and WriteFenPosition need at p. Each rank is stored as
+    // eight bytes, of which its text may be only one, so they may store up to
+    // 7 bytes past the end they return, bytes that mean nothing; kRoomNeeded
+    // holds the longest text and those 7 bytes.
     static constexpr std::size_t kRoomNeeded = 160;
 
     // All six FEN fields, written at p; returns the end.

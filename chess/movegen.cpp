@@ -167,13 +167,13 @@ void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
 // defending colour, so along a line that king is stepped over like an empty
 // square; every other piece ends the line. That is the same answer as asking
 // every enemy piece whether it reaches the target.
-bool CPosition::IsSquareAttacked(bool white, int target) const {
-    const int sign = white ? -1 : 1;  // the sign of the attacking pieces
+bool CPosition::IsSquareAttacked(bool defenderWhite, int target) const {
+    const int sign = defenderWhite ? -1 : 1;  // the sign of the attacking pieces
     for (int k = 0; k < kKnightJumps[target].count; ++k)
         if (board[kKnightJumps[target].squares[k]] == sign * KNIGHT) return true;
 
     const int r = RankOf(target), f = FileOf(target);
-    if (white) {
+    if (defenderWhite) {
         // Black pawns take toward rank 1, from one rank above the target.
         if (r < 7 && ((f > 0 && board[target + 7] == -PAWN) || (f < 7 && board[target + 9] == -PAWN))) return true;
     } else {
@@ -192,7 +192,7 @@ bool CPosition::IsSquareAttacked(bool white, int target) const {
                 continue;
             }
             if (code == sign * KING && square == target + kDirectionOffset[d]) return true;
-            if (IsPieceOf(code, !white) && SlidesAlong(code, d)) return true;
+            if (IsPieceOf(code, !defenderWhite) && SlidesAlong(code, d)) return true;
             break;
         }
     }

@@ -61,6 +61,7 @@ void CPosition::MakeMove(Move move) {
         } else if (to == oldEp) {
             board[to - 8 * sign] = EMPTY;
         }
+        // Deliberate: the square is recorded whenever an enemy pawn stands beside, even a pinned one.
         if (to - from == 16 * sign) {
             if ((FileOf(to) < 7 && board[to + 1] == -piece) || (FileOf(to) > 0 && board[to - 1] == -piece))
                 epSquare = to - 8 * sign;

@@ -69,11 +69,12 @@ public:
     void GenerateSlidingMoves(bool white, int from, int direction, CMoveFrame& frame) const;
     void GenerateKingMoves(int from, CMoveFrame& frame) const;
     void AddStepMove(bool white, int from, int to, CMoveFrame& frame) const;
-    // Whether a piece of the side other than `white` attacks the square:
-    // `white` is the colour of the side defending it. The defending side's
-    // king does not block the rays of sliders (a king that steps back along
-    // the line of a check stays in it); any other piece does.
-    bool IsSquareAttacked(bool white, int target) const;
+    // Whether a piece of the side other than `defenderWhite` attacks the
+    // square: the parameter is the colour of the side defending it, not of the
+    // attacker. The defending side's king does not block the rays of sliders
+    // (a king that steps back along the line of a check stays in it); any
+    // other piece does.
+    bool IsSquareAttacked(bool defenderWhite, int target) const;
 
     // --- check and legal moves (legal.cpp) ---
     // The side to move is in check.

@@ -140,25 +140,46 @@ TEST_P(AttackTest, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, AttackTest, ::testing::ValuesIn(kAttackCases));
 
-// The attack test by its definition: every piece of the other colour that
-// could attack the target on an empty board, and for a slider a clear ray,
-// which the king of the asking colour does not block.
+// The attack test by its definition, with geometry of its own (file and rank
+// differences, rays walked a step at a time), none of the tables of the code
+// under test: every piece of the other colour that attacks the target by the
+// way it moves, and for a slider a clear ray, which the king of the asking
+// colour does not block.
 bool AttackedByDefinition(const CPosition& position, bool white, int target) {
+    const int targetFile = target % 8, targetRank = target / 8;
     for (int s = 0; s < 64; ++s) {
         const int code = position.board[s];
         if (code == EMPTY || (code > 0) == white) continue;
-        const uint32_t bits = kPieceAttackBits[code + 6];
-        const uint32_t entry = g_attackTable[s << 6 | target];
-        if ((bits & entry) == 0) continue;
-        if (bits & (kAttackKing | kAttackKnight | kAttackWhitePawn | kAttackBlackPawn)) return true;
-        const int d = static_cast<int>(entry & 7);
-        int square = s;
-        for (int n = kSquaresToEdge[d][s]; n > 0; --n) {
-            square += kDirectionOffset[d];
-            if (square == target) return true;
-            const int blocker = position.board[square];
-            if (blocker != EMPTY && blocker != (white ? KING : -KING)) break;
+        const int df = targetFile - s % 8, dr = targetRank - s / 8;
+        const int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+        if (adf == 0 && adr == 0) continue;
+        const int type = code < 0 ? -code : code;
+        if (type == PAWN) {
+            if (adf == 1 && dr == (code > 0 ? 1 : -1)) return true;
+            continue;
         }
+        if (type == KNIGHT) {
+            if ((adf == 1 && adr == 2) || (adf == 2 && adr == 1)) return true;
+            continue;
+        }
+        if (type == KING) {
+            if (adf <= 1 && adr <= 1) return true;
+            continue;
+        }
+        const bool straight = adf == 0 || adr == 0, diagonal = adf == adr;
+        const bool reaches = type == QUEEN ? straight || diagonal : type == ROOK ? straight : diagonal;
+        if (!reaches) continue;
+        const int stepFile = (df > 0) - (df < 0), stepRank = (dr > 0) - (dr < 0);
+        bool clear = true;
+        for (int f = s % 8 + stepFile, r = s / 8 + stepRank; f != targetFile || r != targetRank;
+             f += stepFile, r += stepRank) {
+            const int blocker = position.board[r * 8 + f];
+            if (blocker != EMPTY && blocker != (white ? KING : -KING)) {
+                clear = false;
+                break;
+            }
+        }
+        if (clear) return true;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 // What the end-to-end tests share: the fixture folders, the usage text and
-// the version line as the binary prints them, and scratch directories.
+// the version line as the binary prints them, and scratch directories
+// (scratch_dir.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "run_binary.h"
+#include "scratch_dir.h"
 
 inline const std::string kFixtures = std::string(MOVETRACE_FIXTURE_DIR) + "/fixtures";
 inline const std::string kExpected = std::string(MOVETRACE_FIXTURE_DIR) + "/expected";
@@ -75,25 +77,3 @@ inline void ExpectUsage(const std::string& text) {
     for (std::size_t i = 0; i < std::size(kUsageLines); ++i) EXPECT_EQ(lines[3 + i], kUsageLines[i]);
     EXPECT_EQ(text.back(), '\n');
 }
-
-// A fresh directory for files that a test makes itself, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = ::testing::TempDir() + "movetrace_e2e_XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) m_strPath = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!m_strPath.empty()) std::filesystem::remove_all(m_strPath, ignored);
-    }
-    const std::string& Path() const { return m_strPath; }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string path = m_strPath + "/" + name;
-        WriteFile(path, bytes);
-        return path;
-    }
-
-private:
-    std::string m_strPath;
-};

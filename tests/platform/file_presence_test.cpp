@@ -10,22 +10,15 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_dir.h"
+
 namespace {
 
 class FilePresence : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "movetrace_presence_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_strDir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_strDir, ignored);
-    }
-    std::string Path(const std::string& name) const { return m_strDir + "/" + name; }
+    std::string Path(const std::string& name) const { return m_dir.Path() + "/" + name; }
 
-    std::string m_strDir;
+    ScratchDir m_dir;
 };
 
 TEST_F(FilePresence, MissingNameIsFree) {

@@ -12,34 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "scratch_dir.h"
+
 namespace {
-
-// A fresh directory under the test temp dir, removed with its files.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = ::testing::TempDir() + "movetrace_input_XXXXXX";
-        m_strPath = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        for (const std::string& file : m_files) ::unlink(file.c_str());
-        if (!m_strPath.empty()) ::rmdir(m_strPath.c_str());
-    }
-    const std::string& Path() const { return m_strPath; }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = m_strPath + "/" + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        ::close(fd);
-        m_files.push_back(path);
-        return path;
-    }
-
-private:
-    std::string m_strPath;
-    std::vector<std::string> m_files;
-};
 
 // Everything the source gives, read with a small buffer.
 std::string ReadAll(CByteSource& source) {
@@ -58,7 +33,7 @@ std::string Pattern(std::size_t size) {
 }  // namespace
 
 TEST(InputFile, ReadsARegularFileToItsEndWithEveryByteValue) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string bytes = Pattern(10'000);
     CInputFile file;
     ASSERT_TRUE(file.Open(dir.Write("all.pgn", bytes)));
@@ -69,7 +44,7 @@ TEST(InputFile, ReadsARegularFileToItsEndWithEveryByteValue) {
 }
 
 TEST(InputFile, EmptyFileEndsAtOnce) {
-    TempDir dir;
+    ScratchDir dir;
     CInputFile file;
     ASSERT_TRUE(file.Open(dir.Write("empty.pgn", "")));
     char c;
@@ -79,7 +54,7 @@ TEST(InputFile, EmptyFileEndsAtOnce) {
 
 // The file opened before is closed: nothing more is read.
 TEST(InputFile, DirectoryIsRefused) {
-    TempDir dir;
+    ScratchDir dir;
     CInputFile file;
     ASSERT_TRUE(file.Open(dir.Write("before.pgn", "abc")));
     EXPECT_FALSE(file.Open(dir.Path()));
@@ -89,7 +64,7 @@ TEST(InputFile, DirectoryIsRefused) {
 }
 
 TEST(InputFile, MissingFileIsRefused) {
-    TempDir dir;
+    ScratchDir dir;
     CInputFile file;
     EXPECT_FALSE(file.Open(dir.Path() + "/missing.pgn"));
     EXPECT_EQ(file.GetError(), std::system_category().message(ENOENT));
@@ -139,7 +114,7 @@ TEST(InputFile, FailedReadIsAnErrorNotTheEnd) {
 }
 
 TEST(InputFile, OpeningAgainForgetsTheOldFileAndItsError) {
-    TempDir dir;
+    ScratchDir dir;
     CInputFile file;
     EXPECT_FALSE(file.Open(dir.Path()));
     ASSERT_TRUE(file.Open(dir.Write("b.pgn", "b")));

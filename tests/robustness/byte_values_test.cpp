@@ -30,8 +30,8 @@ TEST(ByteValues, EachByteBetweenTwoMoves) {
             err += "Warning: Line " + std::to_string(line) + ": Invalid move: 1... \"" + Byte(b) +
                    "\" -- game truncated\n";
     }
-    CScratchDir dir;
-    const RunResult r = dir.Run("bytes.pgn", pgn);
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "bytes.pgn", pgn);
     EXPECT_TRUE(LinesAre(r.out, SplitLines(out)));
     EXPECT_TRUE(LinesAre(r.err, SplitLines(err)));
     EXPECT_EQ(r.code, 0);
@@ -61,10 +61,10 @@ TEST(ByteValues, StructuralBytesBetweenTwoMoves) {
         // A string to the end of the line, read as a move.
         {'"', start.c_str(), "Warning: Line 2: Invalid move: 1... \" e5 *\" -- game truncated\n", 0},
     };
-    CScratchDir dir;
+    ScratchDir dir;
     for (const StructuralCase& c : cases) {
         SCOPED_TRACE(std::string("byte ") + c.byte);
-        const RunResult r = dir.Run("byte.pgn", std::string("[Event \"x\"]\n1. e4 ") + c.byte + " e5 *\n");
+        const RunResult r = RunOn(dir, "byte.pgn", std::string("[Event \"x\"]\n1. e4 ") + c.byte + " e5 *\n");
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.code, c.code);
@@ -80,8 +80,8 @@ TEST(ByteValues, StringsAsMoves) {
         if (static_cast<unsigned char>(c) < 32) c = ' ';
     const std::string pgn = "[Event \"x\"]\n1. e4 e5 2. \"" + raw + "\" *\n\n[Event \"y\"]\n1. \"a\\\"b\\\\c\\d\" *\n";
 
-    CScratchDir dir;
-    const RunResult r = dir.Run("strings.pgn", pgn);
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "strings.pgn", pgn);
     // The second game has no move: its root is a leaf and not shown.
     EXPECT_EQ(r.out, std::string(kStartFen) + "\n" + kAfterE4Fen + "\n");
     EXPECT_EQ(r.err, "Warning: Line 2: Invalid move: 2. \"" + shown +
@@ -99,8 +99,8 @@ TEST(ByteValues, TagsWithEveryByte) {
                             "[Round " + EveryByteExcept(256, "\r\n") + "\n" +
                             "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1 " + EveryByteExcept(256, "\"\\\r\n") + "\"]\n" +
                             "\n1. Kb2 *\n";
-    CScratchDir dir;
-    const RunResult r = dir.Run("tags.pgn", pgn, {"-l"});
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "tags.pgn", pgn, {"-l"});
     EXPECT_EQ(r.out, "8/8/8/8/8/8/8/K6k w - - 0 1\n8/8/8/8/8/8/1K6/7k b - - 1 1\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
@@ -114,8 +114,8 @@ TEST(ByteValues, CommentsWithEveryByte) {
     const std::string pgn = "[Event \"x\"]\n1. e4 {" + braced + "} e5 ;" + toLineEnd + "\n2. Nf3 Zz9 *\n";
     const int line = 3 + static_cast<int>(std::count(braced.begin(), braced.end(), '\n'));
 
-    CScratchDir dir;
-    const RunResult r = dir.Run("comments.pgn", pgn);
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "comments.pgn", pgn);
     EXPECT_EQ(r.out, std::string(kStartFen) + "\n" + kAfterE4Fen +
                          "\nrnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2\n");
     EXPECT_EQ(r.err, "Warning: Line " + std::to_string(line) + ": Invalid move: 2... \"Zz9\" -- game truncated\n");

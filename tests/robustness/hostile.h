@@ -1,5 +1,5 @@
-// Helpers of the hostile-input tests: a scratch directory for the inputs that
-// the tests make at run time, the binary run on such an input, and line-wise
+// Helpers of the hostile-input tests: the binary run on an input that the test
+// writes into a scratch directory (scratch_dir.h) at run time, and line-wise
 // comparison of outputs too large to print whole.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "scratch_dir.h"
 
 // The sanitizer build runs the largest cases at a smaller size.
 inline constexpr bool kSanitized = MOVETRACE_SANITIZED;
@@ -18,36 +19,15 @@ inline constexpr bool kSanitized = MOVETRACE_SANITIZED;
 inline constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 inline constexpr const char* kAfterE4Fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class CScratchDir {
-public:
-    CScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "movetrace-hostile-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-        m_strPath = pattern;
-    }
-    ~CScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_strPath, ignored);
-    }
-    CScratchDir(const CScratchDir&) = delete;
-    CScratchDir& operator=(const CScratchDir&) = delete;
-
-    const std::string& Path() const { return m_strPath; }
-
-    // Writes the file and runs the binary on it with the switches.
-    RunResult Run(const std::string& name, const std::string& data,
-                  const std::vector<std::string>& switches = {}) const {
-        WriteFile(m_strPath + "/" + name, data);
-        std::vector<std::string> args{name};
-        args.insert(args.end(), switches.begin(), switches.end());
-        return RunMovetrace(args, m_strPath);
-    }
-
-private:
-    std::string m_strPath;
-};
+// Writes the file into the directory and runs the binary on it there with the
+// switches.
+inline RunResult RunOn(const ScratchDir& dir, const std::string& name, const std::string& data,
+                       const std::vector<std::string>& switches = {}) {
+    dir.Write(name, data);
+    std::vector<std::string> args{name};
+    args.insert(args.end(), switches.begin(), switches.end());
+    return RunMovetrace(args, dir.Path());
+}
 
 // The lines of a text whose every line ends with a line feed; a missing last
 // line feed shows as a last line "<no newline>".

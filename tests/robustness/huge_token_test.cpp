@@ -15,8 +15,8 @@ TEST(HugeToken, FiftyMegabyteComment) {
     const std::string pgn = "[Event \"x\"]\n1. e4 {" + comment + "} e5 2. Zz9 *\n";
     const int line = 2 + static_cast<int>(std::count(comment.begin(), comment.end(), '\n'));
 
-    CScratchDir dir;
-    const RunResult r = dir.Run("comment.pgn", pgn);
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "comment.pgn", pgn);
     EXPECT_EQ(r.out, std::string(kStartFen) + "\n" + kAfterE4Fen + "\n");
     EXPECT_EQ(r.err, "Warning: Line " + std::to_string(line) + ": Invalid move: 2. \"Zz9\" -- game truncated\n");
     EXPECT_EQ(r.code, 0);
@@ -28,8 +28,8 @@ TEST(HugeToken, FiftyMegabyteComment) {
 TEST(HugeToken, FiftyMegabyteTagValue) {
     const std::string pgn = "[Event \"x\"]\n[FEN \"4k3/8/8/8/8/8/8/4K3 b - - 7 77 " +
                             EveryByteExcept(kHuge, "\"\\\r\n") + "\"]\n\n1... Kd7 *\n";
-    CScratchDir dir;
-    const RunResult r = dir.Run("tag.pgn", pgn, {"-l"});
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "tag.pgn", pgn, {"-l"});
     EXPECT_EQ(r.out, "4k3/8/8/8/8/8/8/4K3 b - - 7 77\n8/3k4/8/8/8/8/8/4K3 w - - 8 78\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
@@ -46,8 +46,8 @@ TEST(HugeToken, HundredThousandTags) {
     }
     pgn += "[fen \"8/8/8/8/8/8/8/K6k w - - 0 40\"]\n\n1. Kb2 Kz9 *\n";
 
-    CScratchDir dir;
-    const RunResult r = dir.Run("tags.pgn", pgn, {"-l"});
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "tags.pgn", pgn, {"-l"});
     EXPECT_EQ(r.out, "8/8/8/8/8/8/8/K6k w - - 0 40\n8/8/8/8/8/8/1K6/7k b - - 1 40\n");
     EXPECT_EQ(r.err, "Warning: Line 100002: Invalid move: 40... \"Kz9\" -- game truncated\n");
     EXPECT_EQ(r.code, 0);

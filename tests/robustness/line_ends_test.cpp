@@ -11,8 +11,8 @@ TEST(LineEnds, MixedInOneFile) {
     const std::string pgn =
         "[Event \"x\"]\r[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n[Round \"z\"]\r\n\r\n"
         "1. Kd2 Kd7\r2. Ke3 ; to the carriage return\r Ke6\n3. Kz9 *";
-    CScratchDir dir;
-    const RunResult r = dir.Run("mixed.pgn", pgn);
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "mixed.pgn", pgn);
     EXPECT_EQ(r.out,
               "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"
               "4k3/8/8/8/8/8/3K4/8 b - - 1 1\n"
@@ -35,8 +35,8 @@ class LineCount : public ::testing::TestWithParam<LineCountCase> {};
 
 TEST_P(LineCount, MessagesNameTheLineOfLineFeeds) {
     const LineCountCase& c = GetParam();
-    CScratchDir dir;
-    const RunResult r = dir.Run("lines.pgn", c.pgn);
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "lines.pgn", c.pgn);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.code, c.code);
 }
@@ -75,8 +75,8 @@ TEST_P(TagComment, EndsThePairOnlyBeforeALineFeedLeftOver) {
     const CommentEndCase& c = GetParam();
     const std::string pgn = std::string("[Event \"x\"] ; note") + c.lineEnd + "[FEN \"4k3/8/8/8/8/8/8/4K3 b - - 0 1\"]" +
                             c.lineEnd + c.lineEnd + "*" + c.lineEnd;
-    CScratchDir dir;
-    const RunResult r = dir.Run("comment.pgn", pgn, {"-l"});
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "comment.pgn", pgn, {"-l"});
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);

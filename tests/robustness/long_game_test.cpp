@@ -43,8 +43,8 @@ std::string EpdAfter(int p, int plies) {
 }
 
 TEST(LongGame, FenLinesOfEveryPositionBeforeAMove) {
-    CScratchDir dir;
-    const RunResult r = dir.Run("long.pgn", ShuffleGame(kPlies));
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "long.pgn", ShuffleGame(kPlies));
     std::vector<std::string> expected;
     for (int p = 0; p < kPlies; ++p) expected.push_back(FenAfter(p));
     EXPECT_TRUE(LinesAre(r.out, expected));
@@ -57,8 +57,8 @@ TEST(LongGame, FenLinesOfEveryPositionBeforeAMove) {
 }
 
 TEST(LongGame, EpdLinesWithVariationsAndLeaves) {
-    CScratchDir dir;
-    const RunResult r = dir.Run("long.pgn", ShuffleGame(kPlies), {"-e", "-v", "-l"});
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "long.pgn", ShuffleGame(kPlies), {"-e", "-v", "-l"});
     std::vector<std::string> expected;
     for (int p = 0; p <= kPlies; ++p) expected.push_back(EpdAfter(p, kPlies));
     EXPECT_TRUE(LinesAre(r.out, expected));

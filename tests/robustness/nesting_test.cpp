@@ -7,19 +7,19 @@
 namespace {
 
 TEST(Nesting, AMillionOpenParenthesesFailTheLoad) {
-    CScratchDir dir;
+    ScratchDir dir;
     const std::string pgn = "[Event \"deep\"]\n" + std::string(1000000, '(');
-    const RunResult r = dir.Run("deep.pgn", pgn);
+    const RunResult r = RunOn(dir, "deep.pgn", pgn);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error loading PGN: Error: Line 2: Variations nested too deeply\n");
     EXPECT_EQ(r.code, 4);
 }
 
 TEST(Nesting, TheErrorStopsTheRunAfterEarlierGames) {
-    CScratchDir dir;
+    ScratchDir dir;
     const std::string pgn = "[Event \"first\"]\n1. e4 *\n\n[Event \"deep\"]\n\n1. e4 " +
                             std::string(10001, '(') + std::string(10001, ')') + " *\n";
-    const RunResult r = dir.Run("deep.pgn", pgn);
+    const RunResult r = RunOn(dir, "deep.pgn", pgn);
     EXPECT_EQ(r.out, std::string(kStartFen) + "\n");
     EXPECT_EQ(r.err, "Error loading PGN: Error: Line 6: Variations nested too deeply\n");
     EXPECT_EQ(r.code, 4);
@@ -33,9 +33,9 @@ TEST(Nesting, TheErrorStopsTheRunAfterEarlierGames) {
 // and a half-move clock of 1.
 TEST(Nesting, TenThousandLevelsAreReadAndWalked) {
     constexpr int kLevels = 10000;
-    CScratchDir dir;
+    ScratchDir dir;
     const std::string pgn = "[Event \"deep\"]\n" + std::string(kLevels, '(') + std::string(kLevels, ')') + " *\n";
-    const RunResult r = dir.Run("deep.pgn", pgn, {"-v", "-l"});
+    const RunResult r = RunOn(dir, "deep.pgn", pgn, {"-v", "-l"});
     EXPECT_TRUE(LinesAre(r.out, {kStartFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 1 1"}));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
@@ -49,8 +49,8 @@ TEST(Nesting, AThousandVariationsAtOneMove) {
     for (int i = 0; i < kVariations; ++i) pgn += " (1. d4)";
     pgn += " e5 *\n";
 
-    CScratchDir dir;
-    const RunResult r = dir.Run("wide.pgn", pgn, {"-e", "-v", "-l"});
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "wide.pgn", pgn, {"-e", "-v", "-l"});
     std::string root = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - fmvn 1; hmvc 0; pm e4; vm";
     for (int i = 0; i < kVariations; ++i) root += " d4";
     std::vector<std::string> expected{root + ";"};

@@ -20,8 +20,8 @@ class TruncatedInput : public ::testing::TestWithParam<TruncatedCase> {};
 
 TEST_P(TruncatedInput, EndsCleanly) {
     const TruncatedCase& c = GetParam();
-    CScratchDir dir;
-    const RunResult r = dir.Run("cut.pgn", c.pgn, c.switches);
+    ScratchDir dir;
+    const RunResult r = RunOn(dir, "cut.pgn", c.pgn, c.switches);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.code, c.code);
