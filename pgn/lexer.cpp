@@ -66,15 +66,14 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
         case '!':
         case '?': {
             // ! 1, ? 2, !! 3, ?? 4, !? 5, ?! 6
-            const int next = stream.GetChar();
+            const int next = stream.PeekChar();
             if (next == '!')
                 m_strToken.push_back(c == '!' ? '3' : '6');
             else if (next == '?')
                 m_strToken.push_back(c == '!' ? '5' : '4');
-            else {
-                stream.Unget();
+            else
                 m_strToken.push_back(c == '!' ? '1' : '2');
-            }
+            if (next == '!' || next == '?') stream.GetChar();
             type = tokNag;
             break;
         }
@@ -146,10 +145,8 @@ bool CPgnLexer::ReadTail(const char* tail) {
 
 PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
     if (first == '0' || first == '1') {
-        // A look at the next character first: a tail that fails on it reads
-        // it and puts it back, just as the look does.
-        const int next = m_pStream->GetChar();
-        m_pStream->Unget();
+        // A look at the next character first.
+        const int next = m_pStream->PeekChar();
         if (first == '0' && next == '-' && ReadTail("-1")) {
             m_strToken = "0-1";
             return tokResult;
@@ -176,10 +173,10 @@ PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
 }
 
 // Appends the digits that follow; the first non-digit is pushed back.
-void CPgnLexer::ReadDigits() { m_pStream->TakeWhile(kDigitBytes.accept, m_strToken); }
+void CPgnLexer::ReadDigits() { m_pStream->TakeWhileBuffered(kDigitBytes.accept, m_strToken); }
 
 // Appends the symbol characters that follow; the first other one is pushed back.
-void CPgnLexer::ReadSymbol() { m_pStream->TakeWhile(kSymbolBytes.accept, m_strToken); }
+void CPgnLexer::ReadSymbol() { m_pStream->TakeWhileBuffered(kSymbolBytes.accept, m_strToken); }
 
 // After the opening quote. A backslash takes the next character literally; a
 // control character becomes a blank. A line end or the end of the input ends
@@ -187,7 +184,7 @@ void CPgnLexer::ReadSymbol() { m_pStream->TakeWhile(kSymbolBytes.accept, m_strTo
 void CPgnLexer::ReadString() {
     CPgnStream& stream = *m_pStream;
     for (;;) {
-        stream.TakeWhile(kPlainStringBytes.accept, m_strToken);
+        stream.TakeWhileBuffered(kPlainStringBytes.accept, m_strToken);
         int c = stream.GetChar();
         if (c == '"') return;
         if (EndsLine(c)) {
@@ -210,7 +207,7 @@ void CPgnLexer::ReadString() {
 // After ";": everything up to the line end, which is consumed (of a CR LF pair
 // only the CR).
 void CPgnLexer::ReadLineComment() {
-    m_pStream->TakeWhile(kLineCommentBytes.accept, m_strToken);
+    m_pStream->TakeWhileBuffered(kLineCommentBytes.accept, m_strToken);
     m_pStream->GetChar();
 }
 
@@ -344,6 +341,6 @@ void CPgnLexer::SkipEscapeLine() {
 // After "{": everything up to "}", which is consumed, or to the end of the
 // input. Braces do not nest; line ends stay in the text.
 void CPgnLexer::ReadBraceComment() {
-    m_pStream->TakeWhile(kBraceCommentBytes.accept, m_strToken);
+    m_pStream->TakeWhileBuffered(kBraceCommentBytes.accept, m_strToken);
     m_pStream->GetChar();
 }
