@@ -1,7 +1,11 @@
 // Reading SAN: lenient about form, strict about meaning. A text must name
 // exactly one legal move; ambiguity is refused, never resolved by order.
+#include <array>
+#include <bit>
 #include <string_view>
 #include <utility>
+
+#include "chess/board_scan.h"
 
 #include "chess/piece_letters.h"
 #include "chess/position.h"
@@ -144,6 +148,139 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
 bool CPosition::SanToMove(const std::string& text, Move& move) const { return SanToMove(text, move, CheckFacts()); }
 
 bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts& known) const {
+    return ReadCommonSan(text, move, known) || SanToMoveByGeneration(text, move, known);
+}
+
+namespace {
+
+// The squares from which a knight reaches each square.
+constexpr auto kKnightOrigins = [] {
+    std::array<uint64_t, 64> origins{};
+    for (int to = 0; to < 64; ++to)
+        for (int from = 0; from < 64; ++from)
+            if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKnight) != 0)
+                origins[static_cast<std::size_t>(to)] |= uint64_t{1} << from;
+    return origins;
+}();
+
+// The squares of a file or rank designator, all squares for nothing, none
+// for anything else (a full square is no origin designator here).
+constexpr uint64_t OriginSquares(int designator) {
+    if (designator == kNoSquare) return ~uint64_t{0};
+    if (IsFileAlone(designator)) return uint64_t{0x0101010101010101} << DesignatedFile(designator);
+    if (IsRankAlone(designator)) return uint64_t{0xff} << (8 * DesignatedRank(designator));
+    if (IsFullSquare(designator)) return uint64_t{1} << designator;
+    return 0;
+}
+
+// A check suffix from p on ends the text: nothing, "+", "#" or "++".
+inline bool EndsWithCheckSuffix(const char* p, const char* end) {
+    const std::size_t n = static_cast<std::size_t>(end - p);
+    return n == 0 || (n == 1 && (*p == '+' || *p == '#')) || (n == 2 && p[0] == '+' && p[1] == '+');
+}
+
+}  // namespace
+
+bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFacts& known) const {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (end - p < 2) return false;
+    const bool white = whiteToMove;
+    int found = 0;
+    // Each candidate that is legal counts; one is the answer.
+    auto consider = [&](Move candidate) {
+        if (IsLegal(candidate, known, nullptr)) {
+            ++found;
+            move = candidate;
+        }
+    };
+
+    const int type = p[0] == 'N' ? KNIGHT : p[0] == 'B' ? BISHOP : p[0] == 'R' ? ROOK : p[0] == 'Q' ? QUEEN : EMPTY;
+    if (type != EMPTY) {
+        // The letter, an origin designator, "x", the destination.
+        ++p;
+        SanInput in{p, end};
+        int origin = ReadDesignator(in);
+        if (in.Peek() == 'x') ++in.p;
+        int to = ReadDesignator(in);
+        // A single designator is the destination.
+        if (origin != kNoSquare && to == kNoSquare) std::swap(origin, to);
+        if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, end)) return false;
+        const int target = board[to];
+        if (IsPieceOf(target, white)) return false;
+        const int code = white ? type : -type;
+        const int captured = PieceTypeOf(target);
+        const uint64_t allowed = OriginSquares(origin);
+        if (type == KNIGHT) {
+            for (uint64_t from = kKnightOrigins[static_cast<std::size_t>(to)] & allowed; from != 0; from &= from - 1) {
+                const int square = std::countr_zero(from);
+                if (board[square] == code) consider(Move::Make(square, to, KNIGHT, captured));
+            }
+        } else {
+            const uint32_t kind = kPieceAttackBits[code + 6];
+            const uint64_t occupied = Occupancy(board);
+            for (int d = 0; d < 8; ++d) {
+                if ((SlidersAlong(d) & kind) == 0) continue;
+                const uint64_t line = occupied & kRayMask[d][static_cast<std::size_t>(to)];
+                if (line == 0) continue;
+                const int square = NearestAlong(d, line);
+                if (board[square] == code && (allowed >> square & 1) != 0) consider(Move::Make(square, to, type, captured));
+            }
+        }
+        return found == 1;
+    }
+
+    // Pawns: "e4", "exd5", either with "=Q" (or R, B, N) on the last rank.
+    if (!IsFileChar(p[0])) return false;
+    const int pawn = white ? PAWN : -PAWN;
+    const int back = white ? -8 : 8;
+    const int fromFile = p[0] - 'a';
+    const bool capture = p[1] == 'x';
+    if (capture) {
+        if (end - p < 4 || !IsFileChar(p[2]) || !IsRankChar(p[3])) return false;
+        p += 2;
+    } else if (!IsRankChar(p[1])) {
+        return false;
+    }
+    const int to = (p[1] - '1') * 8 + (p[0] - 'a');
+    p += 2;
+    int promotion = 0;
+    if (end - p >= 2 && p[0] == '=') {
+        promotion = p[1] == 'Q' ? QUEEN : p[1] == 'R' ? ROOK : p[1] == 'B' ? BISHOP : p[1] == 'N' ? KNIGHT : EMPTY;
+        if (promotion == EMPTY) return false;
+        p += 2;
+    }
+    if (!EndsWithCheckSuffix(p, end)) return false;
+    const int toRank = RankOf(to);
+    // A pawn move onto the last rank names its promotion, and no other does.
+    if ((toRank == (white ? 7 : 0)) != (promotion != 0)) return false;
+    const int target = board[to];
+    if (!capture) {
+        // A text without "x" fits captures onto the square too: onto a piece,
+        // or en passant onto an empty square.
+        if (target != EMPTY || to == epSquare) return false;
+        const int one = to + back;
+        if (one < 0 || one > 63) return false;
+        if (board[one] == pawn) {
+            consider(Move::Make(one, to, PAWN, EMPTY, promotion != 0, promotion));
+        } else if (board[one] == EMPTY && toRank == (white ? 3 : 4) && board[one + back] == pawn) {
+            consider(Move::Make(one + back, to, PAWN));
+        }
+        return found == 1;
+    }
+    const int side = fromFile - FileOf(to);
+    if (side != 1 && side != -1) return false;
+    const int from = to + back + side;
+    if (from < 0 || from > 63 || board[from] != pawn) return false;
+    const bool enemy = IsPieceOf(target, !white);
+    const bool enPassant = epSquare != -1 && to == epSquare && toRank == (white ? 5 : 2);
+    if (enemy == enPassant) return false;  // neither, or a record that holds both
+    consider(enPassant ? Move::Make(from, to, PAWN, PAWN, true)
+                       : Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion));
+    return found == 1;
+}
+
+bool CPosition::SanToMoveByGeneration(const std::string& text, Move& move, const CheckFacts& known) const {
     char piece, promotion;
     int from, to;
     if (!ParseSan(text, piece, from, to, promotion)) return false;
