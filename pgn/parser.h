@@ -39,6 +39,9 @@ private:
     LoadOutcome ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message);
 
     void ReadTagPair(CGame& game);
+    // The name and value of the tag pair being read, kept for their storage.
+    std::string m_strTagName;
+    std::string m_strTagValue;
     void SkipRestOfGame();
     void SkipRestOfVariation();
 };
