@@ -62,6 +62,23 @@ inline uint64_t Occupancy(const int32_t* board) {
 #endif
 }
 
+// One bit per square that holds the piece code `code` (-6..6).
+inline uint64_t SquaresHolding(const int32_t* board, int code) {
+#if defined(__SSE2__)
+    uint64_t squares = 0;
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(code));
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i bytes = PackSquares(board + i);
+        squares |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << i;
+    }
+    return squares;
+#else
+    uint64_t squares = 0;
+    for (int i = 0; i < 64; ++i) squares |= static_cast<uint64_t>(board[i] == code) << i;
+    return squares;
+#endif
+}
+
 // The nearest square of `squares` along direction d from a square, where
 // `squares` holds only squares of that ray and is not empty. Directions 0-3
 // step up the board (positive offsets), 4-7 down.

@@ -64,9 +64,18 @@ void CPosition::FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) c
     }
 }
 
+// The king's own moves are tried first: they are the cheapest to test, and
+// in check the likeliest to be legal.
 bool CPosition::HasLegalMove(bool inCheck) const {
     CMoveList scratch(256, 2);
     CMoveFrame pseudo(scratch, 0);
+    const int king = kingSquare[whiteToMove ? 1 : 0];
+    if (king >= 0 && king < 64 && board[king] == (whiteToMove ? KING : -KING)) {
+        GenerateKingMoves(king, pseudo);
+        for (int i = 0; i < pseudo.GetCount(); ++i)
+            if (IsLegal(pseudo.GetAt(i), CheckFacts{CheckFacts::Of(inCheck), CheckFacts::kUnknown}, nullptr)) return true;
+        pseudo.Clear();
+    }
     GenerateMoves(pseudo);
     const CheckFacts known{CheckFacts::Of(inCheck), CheckFacts::kUnknown};
     const uint64_t pinned = PinnedPieces();
