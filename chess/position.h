@@ -180,8 +180,8 @@ private:
     int OriginHint(int from, int to, const CheckFacts& known) const;
     // The common SAN forms read straight to their candidate origins: a
     // knight, bishop, rook or queen move to a full square with at most a
-    // file, rank or square as origin, and a pawn push or capture, each with
-    // a check suffix or none. True, with the move, when the text has such a
+    // file, rank or square as origin, a king's step, and a pawn push or
+    // capture, each with a check suffix or none. True, with the move, when the text has such a
     // form and exactly one legal move fits it (the answer of the general
     // form then); false when the general form has to decide.
     bool ReadCommonSan(const std::string& text, Move& move, const CheckFacts& known) const;

@@ -195,7 +195,26 @@ bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFa
         }
     };
 
-    const int type = p[0] == 'N' ? KNIGHT : p[0] == 'B' ? BISHOP : p[0] == 'R' ? ROOK : p[0] == 'Q' ? QUEEN : EMPTY;
+    const int type = p[0] == 'N'   ? KNIGHT
+                     : p[0] == 'B' ? BISHOP
+                     : p[0] == 'R' ? ROOK
+                     : p[0] == 'Q' ? QUEEN
+                     : p[0] == 'K' ? KING
+                                   : EMPTY;
+    if (type == KING) {
+        // A king's step: "Kf1" or "Kxf1", from the king square. A move of two
+        // files may be castling, which the general form reads.
+        const bool capture = p[1] == 'x';
+        p += capture ? 2 : 1;
+        if (end - p < 2 || !IsFileChar(p[0]) || !IsRankChar(p[1]) || !EndsWithCheckSuffix(p + 2, end)) return false;
+        const int to = (p[1] - '1') * 8 + (p[0] - 'a');
+        const int from = kingSquare[white ? 1 : 0];
+        const int code = white ? KING : -KING;
+        if (from < 0 || from > 63 || board[from] != code || IsPieceOf(board[to], white)) return false;
+        if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKing) == 0) return false;
+        consider(Move::Make(from, to, KING, PieceTypeOf(board[to])));
+        return found == 1;
+    }
     if (type != EMPTY) {
         // The letter, an origin designator, "x", the destination.
         ++p;
