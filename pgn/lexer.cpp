@@ -1,15 +1,13 @@
 #include "pgn/lexer.h"
 
+#include "pgn/symbol_scan.h"
+
 namespace {
 
 // Letters and digits are the ASCII ones only; bytes 128..255 are neither.
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-constexpr bool IsSymbolCharacter(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '+' || c == '#' || c == '=' || c == ':' || c == '-';
-}
 
 // Byte classes, as tables of 256 flags for CPgnStream::TakeWhile.
 struct ByteClass {
@@ -176,7 +174,19 @@ PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
 void CPgnLexer::ReadDigits() { m_pStream->TakeWhileBuffered(kDigitBytes.accept, m_strToken); }
 
 // Appends the symbol characters that follow; the first other one is pushed back.
-void CPgnLexer::ReadSymbol() { m_pStream->TakeWhileBuffered(kSymbolBytes.accept, m_strToken); }
+// A symbol that ends within 16 bytes of the buffer is found in one step.
+void CPgnLexer::ReadSymbol() {
+    const std::string_view buffered = m_pStream->Buffered();
+    if (buffered.size() >= 16) {
+        const std::size_t n = SymbolRunIn16(buffered.data());
+        if (n < 16) {
+            m_strToken.append(buffered.data(), n);
+            m_pStream->TakeBuffered(n);
+            return;
+        }
+    }
+    m_pStream->TakeWhileBuffered(kSymbolBytes.accept, m_strToken);
+}
 
 // After the opening quote. A backslash takes the next character literally; a
 // control character becomes a blank. A line end or the end of the input ends

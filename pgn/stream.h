@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/byte_source.h"
 
@@ -76,6 +77,15 @@ public:
             return static_cast<unsigned char>(*m_pNext++);
         return GetChar();
     }
+
+    // The bytes that the next GetChar calls would deliver from this stream's
+    // own buffer (none while any are pushed back), and the step over the
+    // first n of them, which delivers them as GetChar would.
+    std::string_view Buffered() const {
+        return m_nPushedBack == 0 ? std::string_view(m_pNext, static_cast<std::size_t>(m_pEnd - m_pNext))
+                                  : std::string_view();
+    }
+    void TakeBuffered(std::size_t n) { m_pNext += n; }
 
     // TakeWhile without the virtual call when the run ends inside this
     // stream's own buffer; anything else goes to TakeWhile.
