@@ -153,16 +153,6 @@ bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts&
 
 namespace {
 
-// The squares from which a knight reaches each square.
-constexpr auto kKnightOrigins = [] {
-    std::array<uint64_t, 64> origins{};
-    for (int to = 0; to < 64; ++to)
-        for (int from = 0; from < 64; ++from)
-            if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKnight) != 0)
-                origins[static_cast<std::size_t>(to)] |= uint64_t{1} << from;
-    return origins;
-}();
-
 // The squares of a file or rank designator, all squares for nothing, none
 // for anything else (a full square is no origin designator here).
 constexpr uint64_t OriginSquares(int designator) {
@@ -172,6 +162,18 @@ constexpr uint64_t OriginSquares(int designator) {
     if (IsFullSquare(designator)) return uint64_t{1} << designator;
     return 0;
 }
+
+// The piece type of the upper-case letter that begins a piece move, EMPTY
+// for any other byte.
+constexpr auto kLeadingPieceType = [] {
+    std::array<int8_t, 256> types{};
+    types['N'] = KNIGHT;
+    types['B'] = BISHOP;
+    types['R'] = ROOK;
+    types['Q'] = QUEEN;
+    types['K'] = KING;
+    return types;
+}();
 
 // A check suffix from p on ends the text: nothing, "+", "#" or "++".
 inline bool EndsWithCheckSuffix(const char* p, const char* end) {
@@ -195,12 +197,7 @@ bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFa
         }
     };
 
-    const int type = p[0] == 'N'   ? KNIGHT
-                     : p[0] == 'B' ? BISHOP
-                     : p[0] == 'R' ? ROOK
-                     : p[0] == 'Q' ? QUEEN
-                     : p[0] == 'K' ? KING
-                                   : EMPTY;
+    const int type = kLeadingPieceType[static_cast<unsigned char>(p[0])];
     if (type == KING) {
         // A king's step: "Kf1" or "Kxf1", from the king square. A move of two
         // files may be castling, which the general form reads.
@@ -229,22 +226,17 @@ bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFa
         if (IsPieceOf(target, white)) return false;
         const int code = white ? type : -type;
         const int captured = PieceTypeOf(target);
-        const uint64_t allowed = OriginSquares(origin);
-        if (type == KNIGHT) {
-            for (uint64_t from = kKnightOrigins[static_cast<std::size_t>(to)] & allowed; from != 0; from &= from - 1) {
-                const int square = std::countr_zero(from);
-                if (board[square] == code) consider(Move::Make(square, to, KNIGHT, captured));
-            }
-        } else {
-            const uint32_t kind = kPieceAttackBits[code + 6];
-            const uint64_t occupied = Occupancy(board);
-            for (int d = 0; d < 8; ++d) {
-                if ((SlidersAlong(d) & kind) == 0) continue;
-                const uint64_t line = occupied & kRayMask[d][static_cast<std::size_t>(to)];
-                if (line == 0) continue;
-                const int square = NearestAlong(d, line);
-                if (board[square] == code && (allowed >> square & 1) != 0) consider(Move::Make(square, to, type, captured));
-            }
+        // The pieces of the code that reach the square on an empty board,
+        // where the text allows; a slider only when nothing stands between.
+        const uint64_t occupied = Occupancy(board);
+        uint64_t origins = SquaresHolding(board, code) &
+                           kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)] &
+                           OriginSquares(origin);
+        for (; origins != 0; origins &= origins - 1) {
+            const int square = std::countr_zero(origins);
+            const uint32_t line = g_attackTable[static_cast<std::size_t>(to << 6 | square)];
+            const uint64_t between = (line & kAttackQueen) != 0 ? SquaresBetween(to, square, static_cast<int>(line & 7)) : 0;
+            if ((occupied & between) == 0) consider(Move::Make(square, to, type, captured));
         }
         return found == 1;
     }

@@ -1,35 +1,9 @@
 // Writing SAN for a move in the position where it is played.
-#include <array>
-
 #include "chess/board_scan.h"
 #include "chess/piece_letters.h"
 #include "chess/position.h"
 #include "chess/square.h"
 
-namespace {
-
-// For each piece code and destination, every square from which a piece of
-// that code could move there on an empty board: its attacks, and for a pawn
-// also its pushes, one or two squares straight ahead.
-constexpr auto kReachingOrigins = [] {
-    std::array<std::array<uint64_t, 64>, 13> origins{};
-    for (int code = -KING; code <= KING; ++code) {
-        if (code == EMPTY) continue;
-        const uint32_t kind = kPieceAttackBits[code + 6];
-        for (int to = 0; to < 64; ++to) {
-            uint64_t mask = 0;
-            for (int from = 0; from < 64; ++from) {
-                if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kind) != 0) mask |= uint64_t{1} << from;
-                const int ahead = code == PAWN ? to - from : code == -PAWN ? from - to : 0;
-                if (FileOf(from) == FileOf(to) && (ahead == 8 || ahead == 16)) mask |= uint64_t{1} << from;
-            }
-            origins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)] = mask;
-        }
-    }
-    return origins;
-}();
-
-}  // namespace
 
 // The rivals are the other pieces of exactly the moving piece's code with a
 // legal move to the same square. Only the side to move has legal moves, and
