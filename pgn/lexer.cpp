@@ -50,6 +50,18 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
 
     m_strToken.clear();
     PgnTokenType type;
+    // Symbols (moves) and integers (move numbers), most tokens of a game,
+    // before the table of the others.
+    if (IsLetter(c)) {
+        m_strToken.push_back(static_cast<char>(c));
+        ReadSymbol();
+        m_nTokenType = tokSymbol;
+        return tokSymbol;
+    }
+    if (IsDigit(c)) {
+        m_nTokenType = ReadNumberOrResult(c);
+        return m_nTokenType;
+    }
     switch (c) {
         case -1:
             type = tokEndOfInput;
@@ -109,16 +121,8 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
             type = tokComment;
             break;
         default:
-            if (IsDigit(c)) {
-                type = ReadNumberOrResult(c);
-            } else if (IsLetter(c)) {
-                m_strToken.push_back(static_cast<char>(c));
-                ReadSymbol();
-                type = tokSymbol;
-            } else {
-                m_strToken.push_back(static_cast<char>(c));
-                type = tokOther;
-            }
+            m_strToken.push_back(static_cast<char>(c));
+            type = tokOther;
             break;
     }
     m_nTokenType = type;

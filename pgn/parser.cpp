@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <limits>
+#include <string_view>
 #include <vector>
 
+#include "pgn/symbol_scan.h"
 #include "text/decimal.h"
 
 namespace {
 
 bool IsTagSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void Trim(std::string& text) {
     std::size_t end = text.size();
@@ -118,9 +121,47 @@ LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
     return ParseLine(start, game.GetRoot(), game.GetNodePool(), message);
 }
 
+bool CPgnParser::ReadPlainTagPair(CGame& game) {
+    const std::string_view buffered = m_pStream->Buffered();
+    const char* p = buffered.data();
+    const char* const end = p + buffered.size();
+    auto skipBlanks = [&p, end] {
+        while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    };
+    skipBlanks();
+    if (p == end || !IsAsciiLetter(*p)) return false;
+    const char* const name = p;
+    while (p != end && IsSymbolCharacter(static_cast<unsigned char>(*p))) ++p;
+    const char* const nameEnd = p;
+    skipBlanks();
+    if (p == end || *p != '"') return false;
+    const char* const value = ++p;
+    // A string as it stands: no escape, no control character.
+    while (p != end && static_cast<unsigned char>(*p) >= ' ' && *p != '"' && *p != '\\') ++p;
+    if (p == end || *p != '"') return false;
+    const char* const valueEnd = p++;
+    skipBlanks();
+    if (p == end || *p != ']') return false;
+    ++p;
+    skipBlanks();
+    // The line end: LF, CR LF or CR, as the tokenizer takes it.
+    if (p == end || (*p != '\n' && *p != '\r')) return false;
+    if (*p++ == '\r') {
+        if (p == end) return false;
+        if (*p == '\n') ++p;
+    }
+    m_strTagName.assign(name, nameEnd);
+    m_strTagValue.assign(value, valueEnd);
+    Trim(m_strTagValue);
+    m_pStream->TakeBuffered(static_cast<std::size_t>(p - buffered.data()));
+    game.SetTag(m_strTagName, m_strTagValue);
+    return true;
+}
+
 // The rest of the line after "[": a symbol first is the name, everything else
 // but "]" makes up the value.
 void CPgnParser::ReadTagPair(CGame& game) {
+    if (ReadPlainTagPair(game)) return;
     std::string& name = m_strTagName;
     std::string& value = m_strTagValue;
     name.clear();
