@@ -131,6 +131,7 @@ bool CPgnParser::ReadPlainTagPair(CGame& game) {
     skipBlanks();
     if (p == end || !IsAsciiLetter(*p)) return false;
     const char* const name = p;
+    if (end - p > 16) p += SymbolRunIn16(p);
     while (p != end && IsSymbolCharacter(static_cast<unsigned char>(*p))) ++p;
     const char* const nameEnd = p;
     skipBlanks();
