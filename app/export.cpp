@@ -24,12 +24,16 @@ struct LineFrame {
 };
 
 // The EPD line: the position part of the FEN text, the counters, and the
-// moves from the node in SAN. The fixed part is written in one piece, each
-// move into a small buffer.
-void AppendEpdLine(std::string& line, const LineFrame& frame, CMoveFrame& moves, CFenWriter& fen) {
+// moves from the node in SAN, written at p, which has EpdRoom(count) bytes
+// for the line of a node with `count` child moves (in `moves`); returns the
+// end.
+constexpr std::size_t EpdRoom(int count) {
+    return CFenWriter::kRoomNeeded + 64 + static_cast<std::size_t>(count) * (CPosition::kMaxSanLength + 1);
+}
+
+char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, CFenWriter& fen) {
     const CPosition& position = frame.position;
-    char head[CFenWriter::kRoomNeeded + 64];
-    char* p = fen.WriteFenPosition(position, head);
+    p = fen.WriteFenPosition(position, p);
     auto put = [&p](std::string_view text) {
         std::memcpy(p, text.data(), text.size());
         p += text.size();
@@ -40,8 +44,6 @@ void AppendEpdLine(std::string& line, const LineFrame& frame, CMoveFrame& moves,
     p = WriteDecimal(p, position.GetHalfMoveClock());
     *p++ = ';';
 
-    moves.Clear();
-    frame.node->CollectChildMoves(moves);
     const int count = moves.GetCount();
     int i = 0;
     if (frame.depth == 0 && count > 0) {
@@ -50,16 +52,15 @@ void AppendEpdLine(std::string& line, const LineFrame& frame, CMoveFrame& moves,
         *p++ = ';';
         i = 1;
     }
-    line.append(head, p);
     if (i < count) {
-        line += " vm";
+        put(" vm");
         for (; i < count; ++i) {
-            char san[CPosition::kMaxSanLength + 1];
-            san[0] = ' ';
-            line.append(san, position.WriteSan(moves.GetAt(i), san + 1, frame.check));
+            *p++ = ' ';
+            p = position.WriteSan(moves.GetAt(i), p, frame.check);
         }
-        line += ';';
+        *p++ = ';';
     }
+    return p;
 }
 
 class CExportWalk {
@@ -107,9 +108,18 @@ private:
         const bool sideShown = position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
         if (sideShown && (frame.node->GetChildCount() > 0 || m_pOptions->includeLeaves)) {
             if (m_pOptions->epdOutput) {
-                m_line.clear();
-                AppendEpdLine(m_line, frame, m_moves, m_fen);
-                m_console.WriteLine(m_line);
+                m_moves.Clear();
+                frame.node->CollectChildMoves(m_moves);
+                // The line in place when it is sure to fit (every line of
+                // ordinary games), else in a buffer of its size.
+                const std::size_t room = EpdRoom(m_moves.GetCount());
+                if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
+                    m_console.EndLine(WriteEpdLine(m_console.BeginLine(room), frame, m_moves, m_fen));
+                } else {
+                    m_line.resize(room);
+                    char* end = WriteEpdLine(m_line.data(), frame, m_moves, m_fen);
+                    m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+                }
             } else {
                 static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
                 m_console.EndLine(m_fen.WriteFen(position, m_console.BeginLine(CFenWriter::kRoomNeeded)));

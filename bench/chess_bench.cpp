@@ -74,18 +74,24 @@ void BM_FenWriter(benchmark::State& state) {
 }
 BENCHMARK(BM_FenWriter);
 
+// The reader as the parser calls it (the common forms straight to their
+// candidates), and its general form alone, which generates them.
+template <bool kGeneral>
 void BM_SanToMove(benchmark::State& state) {
     const auto& plies = Plies();
     std::size_t i = 0;
     for (auto _ : state) {
         Move move;
-        bool ok = plies[i].position.SanToMove(plies[i].san, move);
+        const CPosition& position = plies[i].position;
+        bool ok = kGeneral ? position.SanToMoveByGeneration(plies[i].san, move, CheckFacts())
+                           : position.SanToMove(plies[i].san, move);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(move);
         if (++i == plies.size()) i = 0;
     }
 }
-BENCHMARK(BM_SanToMove);
+BENCHMARK(BM_SanToMove<false>)->Name("BM_SanToMove");
+BENCHMARK(BM_SanToMove<true>)->Name("BM_SanToMoveByGeneration");
 
 void BM_MoveToSan(benchmark::State& state) {
     const auto& plies = Plies();

@@ -33,6 +33,35 @@ inline constexpr auto kRayMask = [] {
     return masks;
 }();
 
+// For each piece code and destination, every square from which a piece of
+// that code could move there on an empty board: its attacks, and for a pawn
+// also its pushes, one or two squares straight ahead.
+constexpr auto kReachingOrigins = [] {
+    std::array<std::array<uint64_t, 64>, 13> origins{};
+    for (int code = -KING; code <= KING; ++code) {
+        if (code == EMPTY) continue;
+        const uint32_t kind = kPieceAttackBits[code + 6];
+        for (int to = 0; to < 64; ++to) {
+            uint64_t mask = 0;
+            for (int from = 0; from < 64; ++from) {
+                if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kind) != 0) mask |= uint64_t{1} << from;
+                const int ahead = code == PAWN ? to - from : code == -PAWN ? from - to : 0;
+                if (FileOf(from) == FileOf(to) && (ahead == 8 || ahead == 16)) mask |= uint64_t{1} << from;
+            }
+            origins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)] = mask;
+        }
+    }
+    return origins;
+}();
+
+// The squares strictly between two squares on one line (a rank, file or
+// diagonal), where `d` is the direction from `from` toward `to` as the attack
+// table gives it.
+inline uint64_t SquaresBetween(int from, int to, int d) {
+    return kRayMask[d][static_cast<std::size_t>(from)] & ~kRayMask[d][static_cast<std::size_t>(to)] &
+           ~(uint64_t{1} << to);
+}
+
 #if defined(__SSE2__)
 // The codes of 16 squares as 16 bytes. The packs saturate, so every code of
 // -6..6 stays itself and no other code becomes 0.
@@ -59,6 +88,23 @@ inline uint64_t Occupancy(const int32_t* board) {
     uint64_t occupied = 0;
     for (int i = 0; i < 64; ++i) occupied |= static_cast<uint64_t>(board[i] != 0) << i;
     return occupied;
+#endif
+}
+
+// One bit per square that holds the piece code `code` (-6..6).
+inline uint64_t SquaresHolding(const int32_t* board, int code) {
+#if defined(__SSE2__)
+    uint64_t squares = 0;
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(code));
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i bytes = PackSquares(board + i);
+        squares |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << i;
+    }
+    return squares;
+#else
+    uint64_t squares = 0;
+    for (int i = 0; i < 64; ++i) squares |= static_cast<uint64_t>(board[i] == code) << i;
+    return squares;
 #endif
 }
 

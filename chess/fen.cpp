@@ -47,10 +47,10 @@ uint64_t FenRankText(const int32_t* squares, unsigned occupied, int& length) {
     char source[16] = {0, 0, 0, 0, 0, 0, 0, 0, '1', '2', '3', '4', '5', '6', '7', '8'};
     for (int file = 0; file < 8; ++file) source[file] = PieceCodeLetter(squares[file]);
     const RankPattern& pattern = kRankPatterns[occupied & 0xff];
-    char text[8];
-    for (int i = 0; i < 8; ++i) text[i] = source[pattern.from[i]];
-    uint64_t word;
-    std::memcpy(&word, text, 8);
+    // Shifted into a word rather than stored byte by byte and read back as
+    // one, which would stall the read until the stores are done.
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word |= uint64_t{static_cast<uint8_t>(source[pattern.from[i]])} << (8 * i);
     length = pattern.length;
     return word;
 }

@@ -1,5 +1,6 @@
 #include "chess/fen_writer.h"
 
+#include <bit>
 #include <cstring>
 
 #include "chess/board_scan.h"
@@ -50,12 +51,17 @@ CFenWriter::CFenWriter() : m_rankText{}, m_rankLength{} {
 char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
     uint64_t occupied;
     const uint64_t changed = PackAndCompare(position.board, m_board, occupied);
+    // One bit per rank with a changed square: only those are written anew,
+    // one loop turn each (most moves change one or two ranks).
+    uint64_t ranks = (changed | changed >> 1 | changed >> 2 | changed >> 3 | changed >> 4 | changed >> 5 |
+                      changed >> 6 | changed >> 7) & 0x0101010101010101u;
+    for (; ranks != 0; ranks &= ranks - 1) {
+        const int rank = std::countr_zero(ranks) >> 3;
+        int length;
+        m_rankText[rank] = FenRankText(position.board + rank * 8, static_cast<unsigned>(occupied >> (rank * 8)), length);
+        m_rankLength[rank] = static_cast<uint8_t>(length);
+    }
     for (int rank = 7; rank >= 0; --rank) {
-        if ((changed >> (rank * 8) & 0xff) != 0) {
-            int length;
-            m_rankText[rank] = FenRankText(position.board + rank * 8, static_cast<unsigned>(occupied >> (rank * 8)), length);
-            m_rankLength[rank] = static_cast<uint8_t>(length);
-        }
         // A fixed-size copy; what lies past the rank's text is overwritten.
         std::memcpy(p, &m_rankText[rank], 8);
         p += m_rankLength[rank];

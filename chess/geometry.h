@@ -14,7 +14,8 @@ constexpr int FileOf(int square) { return square & 7; }
 // The piece type of a piece code, whatever its colour.
 constexpr int PieceTypeOf(int code) { return code < 0 ? -code : code; }
 // Whether the code is a piece of the given colour (never true of an empty square).
-constexpr bool IsPieceOf(int code, bool white) { return white ? code > 0 : code < 0; }
+// Without a branch on the colour, which alternates from move to move.
+constexpr bool IsPieceOf(int code, bool white) { return (white ? code : -code) > 0; }
 
 // Square offset of one step along each ray direction:
 // 0 east, 1 north-east, 2 north, 3 north-west, 4 west, 5 south-west, 6 south, 7 south-east.

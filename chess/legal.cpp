@@ -64,9 +64,18 @@ void CPosition::FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) c
     }
 }
 
+// The king's own moves are tried first: they are the cheapest to test, and
+// in check the likeliest to be legal.
 bool CPosition::HasLegalMove(bool inCheck) const {
     CMoveList scratch(256, 2);
     CMoveFrame pseudo(scratch, 0);
+    const int king = kingSquare[whiteToMove ? 1 : 0];
+    if (king >= 0 && king < 64 && board[king] == (whiteToMove ? KING : -KING)) {
+        GenerateKingMoves(king, pseudo);
+        for (int i = 0; i < pseudo.GetCount(); ++i)
+            if (IsLegal(pseudo.GetAt(i), CheckFacts{CheckFacts::Of(inCheck), CheckFacts::kUnknown}, nullptr)) return true;
+        pseudo.Clear();
+    }
     GenerateMoves(pseudo);
     const CheckFacts known{CheckFacts::Of(inCheck), CheckFacts::kUnknown};
     const uint64_t pinned = PinnedPieces();
@@ -127,17 +136,16 @@ bool CPosition::GivesCheck(Move move) const {
         (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0)
         return false;
     // The nearest piece from the king along direction d attacks it when it
-    // is a slider of the mover's that moves along d.
+    // is a slider of the mover's that moves along d; it is found on the
+    // occupied squares of the board after the move.
+    uint64_t occupied = (Occupancy(board) | uint64_t{1} << to) & ~(uint64_t{1} << from);
+    if (taken >= 0) occupied &= ~(uint64_t{1} << taken);
     auto sliderAlong = [&](int d) {
-        const int step = kDirectionOffset[d];
-        int square = king;
-        for (int n = kSquaresToEdge[d][king]; n > 0; --n) {
-            square += step;
-            const int piece = square == to ? placed : (square == from || square == taken) ? EMPTY : board[square];
-            if (piece == EMPTY) continue;
-            return IsPieceOf(piece, mover) && SlidesAlong(piece, d);
-        }
-        return false;
+        const uint64_t line = occupied & kRayMask[d][static_cast<std::size_t>(king)];
+        if (line == 0) return false;
+        const int square = NearestAlong(d, line);
+        const int piece = square == to ? placed : board[square];
+        return IsPieceOf(piece, mover) && SlidesAlong(piece, d);
     };
 
     // The piece on `to`: a pawn, knight or king where its kind reaches the

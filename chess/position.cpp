@@ -36,7 +36,7 @@ inline void ClearCornerRight(bool castling[4], int rookCode, int square) {
 
 void CPosition::MakeMove(Move move) {
     const int oldEp = epSquare;
-    if (halfMoveClock < kMaxCounter) ++halfMoveClock;
+    halfMoveClock += static_cast<int32_t>(halfMoveClock < kMaxCounter);
     epSquare = -1;
 
     if (move.IsNull()) {
@@ -94,6 +94,6 @@ void CPosition::MakeMove(Move move) {
     }
 
     whiteToMove = !whiteToMove;
-    if (whiteToMove && fullMoveNumber < kMaxCounter) ++fullMoveNumber;
+    fullMoveNumber += static_cast<int32_t>(whiteToMove & (fullMoveNumber < kMaxCounter));
     board[to] = placed;
 }

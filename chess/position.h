@@ -120,6 +120,10 @@ public:
     // The same with what is known about check in this position, which spares
     // the attack test on the mover's king.
     bool SanToMove(const std::string& text, Move& move, const CheckFacts& known) const;
+    // The same by generating the candidates of the piece and matching them
+    // against the parsed text: the general form, which SanToMove takes for
+    // every text but the common ones, and what those are checked against.
+    bool SanToMoveByGeneration(const std::string& text, Move& move, const CheckFacts& known) const;
     bool ParseSan(const std::string& text, char& piece, int& from, int& to, char& promotion) const;
     bool SanMatchesMove(char piece, int from, int to, char promotion, Move candidate) const;
     std::string MoveToSan(Move move) const;
@@ -175,6 +179,13 @@ private:
     // The origin hint that SAN needs for the move from -> to (a square
     // designator): what the rivals that can also go there ask for.
     int OriginHint(int from, int to, const CheckFacts& known) const;
+    // The common SAN forms read straight to their candidate origins: a
+    // knight, bishop, rook or queen move to a full square with at most a
+    // file, rank or square as origin, a king's step, and a pawn push or
+    // capture, each with a check suffix or none. True, with the move, when the text has such a
+    // form and exactly one legal move fits it (the answer of the general
+    // form then); false when the general form has to decide.
+    bool ReadCommonSan(const std::string& text, Move& move, const CheckFacts& known) const;
 };
 
 // The start position's board, a1 first.

@@ -1,7 +1,11 @@
 // Reading SAN: lenient about form, strict about meaning. A text must name
 // exactly one legal move; ambiguity is refused, never resolved by order.
+#include <array>
+#include <bit>
 #include <string_view>
 #include <utility>
+
+#include "chess/board_scan.h"
 
 #include "chess/piece_letters.h"
 #include "chess/position.h"
@@ -144,6 +148,150 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
 bool CPosition::SanToMove(const std::string& text, Move& move) const { return SanToMove(text, move, CheckFacts()); }
 
 bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts& known) const {
+    return ReadCommonSan(text, move, known) || SanToMoveByGeneration(text, move, known);
+}
+
+namespace {
+
+// The squares of a file or rank designator, all squares for nothing, none
+// for anything else (a full square is no origin designator here).
+constexpr uint64_t OriginSquares(int designator) {
+    if (designator == kNoSquare) return ~uint64_t{0};
+    if (IsFileAlone(designator)) return uint64_t{0x0101010101010101} << DesignatedFile(designator);
+    if (IsRankAlone(designator)) return uint64_t{0xff} << (8 * DesignatedRank(designator));
+    if (IsFullSquare(designator)) return uint64_t{1} << designator;
+    return 0;
+}
+
+// The piece type of the upper-case letter that begins a piece move, EMPTY
+// for any other byte.
+constexpr auto kLeadingPieceType = [] {
+    std::array<int8_t, 256> types{};
+    types['N'] = KNIGHT;
+    types['B'] = BISHOP;
+    types['R'] = ROOK;
+    types['Q'] = QUEEN;
+    types['K'] = KING;
+    return types;
+}();
+
+// A check suffix from p on ends the text: nothing, "+", "#" or "++".
+inline bool EndsWithCheckSuffix(const char* p, const char* end) {
+    const std::size_t n = static_cast<std::size_t>(end - p);
+    return n == 0 || (n == 1 && (*p == '+' || *p == '#')) || (n == 2 && p[0] == '+' && p[1] == '+');
+}
+
+}  // namespace
+
+bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFacts& known) const {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (end - p < 2) return false;
+    const bool white = whiteToMove;
+    int found = 0;
+    // Each candidate that is legal counts; one is the answer.
+    auto consider = [&](Move candidate) {
+        if (IsLegal(candidate, known, nullptr)) {
+            ++found;
+            move = candidate;
+        }
+    };
+
+    const int type = kLeadingPieceType[static_cast<unsigned char>(p[0])];
+    if (type == KING) {
+        // A king's step: "Kf1" or "Kxf1", from the king square. A move of two
+        // files may be castling, which the general form reads.
+        const bool capture = p[1] == 'x';
+        p += capture ? 2 : 1;
+        if (end - p < 2 || !IsFileChar(p[0]) || !IsRankChar(p[1]) || !EndsWithCheckSuffix(p + 2, end)) return false;
+        const int to = (p[1] - '1') * 8 + (p[0] - 'a');
+        const int from = kingSquare[white ? 1 : 0];
+        const int code = white ? KING : -KING;
+        if (from < 0 || from > 63 || board[from] != code || IsPieceOf(board[to], white)) return false;
+        if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKing) == 0) return false;
+        consider(Move::Make(from, to, KING, PieceTypeOf(board[to])));
+        return found == 1;
+    }
+    if (type != EMPTY) {
+        // The letter, an origin designator, "x", the destination.
+        ++p;
+        SanInput in{p, end};
+        int origin = ReadDesignator(in);
+        if (in.Peek() == 'x') ++in.p;
+        int to = ReadDesignator(in);
+        // A single designator is the destination.
+        if (origin != kNoSquare && to == kNoSquare) std::swap(origin, to);
+        if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, end)) return false;
+        const int target = board[to];
+        if (IsPieceOf(target, white)) return false;
+        const int code = white ? type : -type;
+        const int captured = PieceTypeOf(target);
+        // The pieces of the code that reach the square on an empty board,
+        // where the text allows; a slider only when nothing stands between.
+        const uint64_t occupied = Occupancy(board);
+        uint64_t origins = SquaresHolding(board, code) &
+                           kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)] &
+                           OriginSquares(origin);
+        for (; origins != 0; origins &= origins - 1) {
+            const int square = std::countr_zero(origins);
+            const uint32_t line = g_attackTable[static_cast<std::size_t>(to << 6 | square)];
+            const uint64_t between = (line & kAttackQueen) != 0 ? SquaresBetween(to, square, static_cast<int>(line & 7)) : 0;
+            if ((occupied & between) == 0) consider(Move::Make(square, to, type, captured));
+        }
+        return found == 1;
+    }
+
+    // Pawns: "e4", "exd5", either with "=Q" (or R, B, N) on the last rank.
+    if (!IsFileChar(p[0])) return false;
+    const int pawn = white ? PAWN : -PAWN;
+    const int back = white ? -8 : 8;
+    const int fromFile = p[0] - 'a';
+    const bool capture = p[1] == 'x';
+    if (capture) {
+        if (end - p < 4 || !IsFileChar(p[2]) || !IsRankChar(p[3])) return false;
+        p += 2;
+    } else if (!IsRankChar(p[1])) {
+        return false;
+    }
+    const int to = (p[1] - '1') * 8 + (p[0] - 'a');
+    p += 2;
+    int promotion = 0;
+    if (end - p >= 2 && p[0] == '=') {
+        promotion = p[1] == 'Q' ? QUEEN : p[1] == 'R' ? ROOK : p[1] == 'B' ? BISHOP : p[1] == 'N' ? KNIGHT : EMPTY;
+        if (promotion == EMPTY) return false;
+        p += 2;
+    }
+    if (!EndsWithCheckSuffix(p, end)) return false;
+    const int toRank = RankOf(to);
+    // A pawn move onto the last rank names its promotion, and no other does.
+    if ((toRank == (white ? 7 : 0)) != (promotion != 0)) return false;
+    const int target = board[to];
+    if (!capture) {
+        // A text without "x" fits captures onto the square too: onto a piece,
+        // or en passant onto an empty square.
+        if (target != EMPTY || to == epSquare) return false;
+        const int one = to + back;
+        if (one < 0 || one > 63) return false;
+        if (board[one] == pawn) {
+            consider(Move::Make(one, to, PAWN, EMPTY, promotion != 0, promotion));
+        } else if (board[one] == EMPTY && toRank == (white ? 3 : 4) && board[one + back] == pawn) {
+            consider(Move::Make(one + back, to, PAWN));
+        }
+        return found == 1;
+    }
+    const int side = fromFile - FileOf(to);
+    if (side != 1 && side != -1) return false;
+    const int from = to + back + side;
+    if (from < 0 || from > 63 || board[from] != pawn) return false;
+    const bool enemy = IsPieceOf(target, !white);
+    const bool enPassant = epSquare != -1 && to == epSquare && toRank == (white ? 5 : 2);
+    if (enemy == enPassant) return false;  // neither, or a record that holds both
+    consider(enPassant ? Move::Make(from, to, PAWN, PAWN, true)
+                       : Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion));
+    return found == 1;
+}
+
+bool CPosition::SanToMoveByGeneration(const std::string& text, Move& move, const CheckFacts& known) const {
     char piece, promotion;
     int from, to;
     if (!ParseSan(text, piece, from, to, promotion)) return false;

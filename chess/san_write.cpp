@@ -1,15 +1,24 @@
 // Writing SAN for a move in the position where it is played.
+#include "chess/board_scan.h"
 #include "chess/piece_letters.h"
 #include "chess/position.h"
 #include "chess/square.h"
+
 
 // The rivals are the other pieces of exactly the moving piece's code with a
 // legal move to the same square. Only the side to move has legal moves, and
 // none lands on a piece of its own. Only the pseudo-legal moves onto the
 // square are generated, and only those of other pieces tested for legality.
+//
+// Most moves have no rival at all: no other piece of the code stands where
+// one could reach the square, on an empty board, in one move. Those are
+// answered without the generation.
 int CPosition::OriginHint(int from, int to, const CheckFacts& known) const {
     const int code = board[from];
     if (!IsPieceOf(code, whiteToMove) || IsPieceOf(board[to], whiteToMove)) return kNoSquare;
+    const uint64_t others = SquaresHolding(board, code) & ~(uint64_t{1} << from);
+    if ((others & kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)]) == 0)
+        return kNoSquare;
     CMoveList scratch(256, 2);
     CMoveFrame moves(scratch, 0);
     GeneratePieceMovesTo(code, to, moves);

@@ -131,6 +131,9 @@ inline std::string CheckPosition(const CPosition& position, const std::vector<st
         const bool read = position.SanToMove(text, plain);
         if (position.SanToMove(text, told, known) != read || (read && !(told == plain)))
             return Failure("the reader told of check reads otherwise", fen, text);
+        Move general;
+        if (position.SanToMoveByGeneration(text, general, known) != read || (read && !(general == plain)))
+            return Failure("the common SAN forms read otherwise than the general reader", fen, text);
     }
 
     // Every move can be played. A position in which the side not to move

@@ -1,6 +1,8 @@
 #include "pgn/game.h"
 
 #include <cstddef>
+#include <iterator>
+#include <utility>
 
 #include "text/ascii.h"
 
@@ -24,14 +26,33 @@ std::string Folded(const std::string& text) {
 
 }  // namespace
 
-CGame::CGame() { Reset(); }
-
-void CGame::Reset() {
-    m_astrTagNames.clear();
-    m_astrTagValues.clear();
-    m_tagIndex.clear();
+CGame::CGame() {
     for (const RosterTag& tag : kRoster) SetTag(tag.name, tag.value);
+}
+
+// The roster stays first and keeps its spelling: only its values go back to
+// the defaults. The strings of the other tags are kept as spares.
+void CGame::Reset() {
+    constexpr std::size_t kRosterSize = std::size(kRoster);
+    while (m_astrTagNames.size() > kRosterSize) {
+        for (std::vector<std::string>* strings : {&m_astrTagNames, &m_astrTagValues}) {
+            std::string& last = strings->back();
+            if (m_astrSpare.size() < kMaxSpare && last.capacity() <= kMaxSpareCapacity)
+                m_astrSpare.push_back(std::move(last));
+            strings->pop_back();
+        }
+    }
+    m_tagIndex.clear();
+    for (std::size_t i = 0; i < kRosterSize; ++i) m_astrTagValues[i] = kRoster[i].value;
     m_root.DeleteChildren();
+}
+
+std::string CGame::TakeSpare() {
+    if (m_astrSpare.empty()) return std::string();
+    std::string spare = std::move(m_astrSpare.back());
+    m_astrSpare.pop_back();
+    spare.clear();
+    return spare;
 }
 
 int CGame::FindTag(const std::string& name) const {
@@ -50,8 +71,10 @@ void CGame::SetTag(const std::string& name, const std::string& value) {
         m_astrTagValues[static_cast<std::size_t>(index)] = value;
         return;
     }
-    m_astrTagNames.push_back(name);
-    m_astrTagValues.push_back(value);
+    m_astrTagNames.push_back(TakeSpare());
+    m_astrTagNames.back() = name;
+    m_astrTagValues.push_back(TakeSpare());
+    m_astrTagValues.back() = value;
     if (!m_tagIndex.empty())
         m_tagIndex.emplace(Folded(name), static_cast<int>(m_astrTagNames.size() - 1));
     else if (m_astrTagNames.size() > kIndexThreshold)

@@ -6,6 +6,10 @@
 // A name occurs at most once: setting a stored name replaces its value and
 // keeps the stored spelling.
 //
+// The strings of a game's tags keep their storage for the next game read into
+// the same record, so that the tags of ordinary games need no heap memory once
+// the first games are read.
+//
 // Lookups are a linear scan while a game has few tags, which is all but
 // always; a game with many tags gets an index on the case-folded names so that
 // reading it stays linear in the number of tags.
@@ -54,11 +58,19 @@ private:
     static constexpr std::size_t kIndexThreshold = 32;
 
     void BuildIndex();
+    // An empty string for a new tag, with the storage of a spare one if any.
+    std::string TakeSpare();
+
+    // Strings of the tags of earlier games, at most kMaxSpare of them and
+    // none with more than kMaxSpareCapacity bytes of storage.
+    static constexpr std::size_t kMaxSpare = 64;
+    static constexpr std::size_t kMaxSpareCapacity = 1024;
 
     // Case-folded name -> index, filled only beyond kIndexThreshold tags.
     std::unordered_map<std::string, int> m_tagIndex;
     std::vector<std::string> m_astrTagNames;
     std::vector<std::string> m_astrTagValues;
+    std::vector<std::string> m_astrSpare;
     CNodePool m_nodePool{sizeof(CGameNode)};  // before the root, which frees into it
     CGameNode m_root;
 };

@@ -1,15 +1,13 @@
 #include "pgn/lexer.h"
 
+#include "pgn/symbol_scan.h"
+
 namespace {
 
 // Letters and digits are the ASCII ones only; bytes 128..255 are neither.
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-constexpr bool IsSymbolCharacter(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '+' || c == '#' || c == '=' || c == ':' || c == '-';
-}
 
 // Byte classes, as tables of 256 flags for CPgnStream::TakeWhile.
 struct ByteClass {
@@ -52,6 +50,18 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
 
     m_strToken.clear();
     PgnTokenType type;
+    // Symbols (moves) and integers (move numbers), most tokens of a game,
+    // before the table of the others.
+    if (IsLetter(c)) {
+        m_strToken.push_back(static_cast<char>(c));
+        ReadSymbol();
+        m_nTokenType = tokSymbol;
+        return tokSymbol;
+    }
+    if (IsDigit(c)) {
+        m_nTokenType = ReadNumberOrResult(c);
+        return m_nTokenType;
+    }
     switch (c) {
         case -1:
             type = tokEndOfInput;
@@ -66,15 +76,14 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
         case '!':
         case '?': {
             // ! 1, ? 2, !! 3, ?? 4, !? 5, ?! 6
-            const int next = stream.GetChar();
+            const int next = stream.PeekChar();
             if (next == '!')
                 m_strToken.push_back(c == '!' ? '3' : '6');
             else if (next == '?')
                 m_strToken.push_back(c == '!' ? '5' : '4');
-            else {
-                stream.Unget();
+            else
                 m_strToken.push_back(c == '!' ? '1' : '2');
-            }
+            if (next == '!' || next == '?') stream.GetChar();
             type = tokNag;
             break;
         }
@@ -112,16 +121,8 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
             type = tokComment;
             break;
         default:
-            if (IsDigit(c)) {
-                type = ReadNumberOrResult(c);
-            } else if (IsLetter(c)) {
-                m_strToken.push_back(static_cast<char>(c));
-                ReadSymbol();
-                type = tokSymbol;
-            } else {
-                m_strToken.push_back(static_cast<char>(c));
-                type = tokOther;
-            }
+            m_strToken.push_back(static_cast<char>(c));
+            type = tokOther;
             break;
     }
     m_nTokenType = type;
@@ -146,10 +147,8 @@ bool CPgnLexer::ReadTail(const char* tail) {
 
 PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
     if (first == '0' || first == '1') {
-        // A look at the next character first: a tail that fails on it reads
-        // it and puts it back, just as the look does.
-        const int next = m_pStream->GetChar();
-        m_pStream->Unget();
+        // A look at the next character first.
+        const int next = m_pStream->PeekChar();
         if (first == '0' && next == '-' && ReadTail("-1")) {
             m_strToken = "0-1";
             return tokResult;
@@ -176,10 +175,22 @@ PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
 }
 
 // Appends the digits that follow; the first non-digit is pushed back.
-void CPgnLexer::ReadDigits() { m_pStream->TakeWhile(kDigitBytes.accept, m_strToken); }
+void CPgnLexer::ReadDigits() { m_pStream->TakeWhileBuffered(kDigitBytes.accept, m_strToken); }
 
 // Appends the symbol characters that follow; the first other one is pushed back.
-void CPgnLexer::ReadSymbol() { m_pStream->TakeWhile(kSymbolBytes.accept, m_strToken); }
+// A symbol that ends within 16 bytes of the buffer is found in one step.
+void CPgnLexer::ReadSymbol() {
+    const std::string_view buffered = m_pStream->Buffered();
+    if (buffered.size() >= 16) {
+        const std::size_t n = SymbolRunIn16(buffered.data());
+        if (n < 16) {
+            m_strToken.append(buffered.data(), n);
+            m_pStream->TakeBuffered(n);
+            return;
+        }
+    }
+    m_pStream->TakeWhileBuffered(kSymbolBytes.accept, m_strToken);
+}
 
 // After the opening quote. A backslash takes the next character literally; a
 // control character becomes a blank. A line end or the end of the input ends
@@ -187,7 +198,7 @@ void CPgnLexer::ReadSymbol() { m_pStream->TakeWhile(kSymbolBytes.accept, m_strTo
 void CPgnLexer::ReadString() {
     CPgnStream& stream = *m_pStream;
     for (;;) {
-        stream.TakeWhile(kPlainStringBytes.accept, m_strToken);
+        stream.TakeWhileBuffered(kPlainStringBytes.accept, m_strToken);
         int c = stream.GetChar();
         if (c == '"') return;
         if (EndsLine(c)) {
@@ -210,7 +221,7 @@ void CPgnLexer::ReadString() {
 // After ";": everything up to the line end, which is consumed (of a CR LF pair
 // only the CR).
 void CPgnLexer::ReadLineComment() {
-    m_pStream->TakeWhile(kLineCommentBytes.accept, m_strToken);
+    m_pStream->TakeWhileBuffered(kLineCommentBytes.accept, m_strToken);
     m_pStream->GetChar();
 }
 
@@ -344,6 +355,6 @@ void CPgnLexer::SkipEscapeLine() {
 // After "{": everything up to "}", which is consumed, or to the end of the
 // input. Braces do not nest; line ends stay in the text.
 void CPgnLexer::ReadBraceComment() {
-    m_pStream->TakeWhile(kBraceCommentBytes.accept, m_strToken);
+    m_pStream->TakeWhileBuffered(kBraceCommentBytes.accept, m_strToken);
     m_pStream->GetChar();
 }

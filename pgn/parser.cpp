@@ -2,20 +2,24 @@
 
 #include <cstdio>
 #include <limits>
+#include <string_view>
 #include <vector>
 
+#include "pgn/symbol_scan.h"
 #include "text/decimal.h"
 
 namespace {
 
 bool IsTagSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void Trim(std::string& text) {
     std::size_t end = text.size();
     while (end > 0 && IsTagSpace(text[end - 1])) --end;
     std::size_t begin = 0;
     while (begin < end && IsTagSpace(text[begin])) ++begin;
-    if (begin > 0 || end < text.size()) text = text.substr(begin, end - begin);
+    text.erase(end);
+    text.erase(0, begin);
 }
 
 // The decimal value of a glyph's digits, saturated at the largest int.
@@ -49,34 +53,42 @@ struct KnownPosition {
 };
 
 // One open line of movetext: the main line or a variation.
+//
+// The last move read is made on the position only when the line reads its
+// next move: until then the position is the one before that move, where a
+// variation opened after it begins, and the last move of a line is never
+// made at all. So each move is made once, and no position is copied but for
+// a variation.
 struct LineState {
     LineState(const KnownPosition& start, CGameNode* at) : current(start), node(at) {}
 
-    // Plays a legal move of the current position, whose node is `child`.
-    void Advance(Move move, CGameNode* child) {
-        const CheckFacts after = current.position.GetCheckFactsAfter(move, current.check);
-        if (lastMove.IsNull()) {
-            previous = current;
-        } else {
-            previous.position.MakeMove(lastMove);  // now equal to current
-            previous.check = current.check;
+    // Where the next move is played: the position after the last move.
+    KnownPosition& Current() {
+        if (!pending.IsNull()) {
+            current.check = current.position.GetCheckFactsAfter(pending, current.check);
+            current.position.MakeMove(pending);
+            pending = Move();
         }
-        lastMove = move;
-        current.position.MakeMove(move);
-        current.check = after;
-        node = child;
+        return current;
     }
 
-    KnownPosition current;  // where the next move is played
     // Before the last move of this line. Before the first move it is the
     // standard start position whatever the line's start: a variation opened
     // there is read from the standard start position, even under a FEN tag
-    // (deliberate, and kept).
-    KnownPosition previous;
-    CGameNode* node;  // where the next move hangs
-    // The last move of this line, 0 before the first: previous is brought up
-    // to date by making it, which costs less than copying the position.
-    Move lastMove;
+    // (deliberate, and kept). A line that has read a move always holds it
+    // as pending here: it is made only as the next move is read, and a move
+    // that is refused closes the line.
+    KnownPosition Previous() const { return pending.IsNull() ? KnownPosition() : current; }
+
+    // Takes a legal move of Current(), whose node is `child`.
+    void Advance(Move move, CGameNode* child) {
+        pending = move;
+        node = child;
+    }
+
+    KnownPosition current;  // before the pending move, if any
+    Move pending;           // the last move read, not made on current yet
+    CGameNode* node;        // where the next move hangs
 };
 
 }  // namespace
@@ -109,10 +121,52 @@ LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
     return ParseLine(start, game.GetRoot(), game.GetNodePool(), message);
 }
 
+bool CPgnParser::ReadPlainTagPair(CGame& game) {
+    const std::string_view buffered = m_pStream->Buffered();
+    const char* p = buffered.data();
+    const char* const end = p + buffered.size();
+    auto skipBlanks = [&p, end] {
+        while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    };
+    skipBlanks();
+    if (p == end || !IsAsciiLetter(*p)) return false;
+    const char* const name = p;
+    if (end - p > 16) p += SymbolRunIn16(p);
+    while (p != end && IsSymbolCharacter(static_cast<unsigned char>(*p))) ++p;
+    const char* const nameEnd = p;
+    skipBlanks();
+    if (p == end || *p != '"') return false;
+    const char* const value = ++p;
+    // A string as it stands: no escape, no control character.
+    while (p != end && static_cast<unsigned char>(*p) >= ' ' && *p != '"' && *p != '\\') ++p;
+    if (p == end || *p != '"') return false;
+    const char* const valueEnd = p++;
+    skipBlanks();
+    if (p == end || *p != ']') return false;
+    ++p;
+    skipBlanks();
+    // The line end: LF, CR LF or CR, as the tokenizer takes it.
+    if (p == end || (*p != '\n' && *p != '\r')) return false;
+    if (*p++ == '\r') {
+        if (p == end) return false;
+        if (*p == '\n') ++p;
+    }
+    m_strTagName.assign(name, nameEnd);
+    m_strTagValue.assign(value, valueEnd);
+    Trim(m_strTagValue);
+    m_pStream->TakeBuffered(static_cast<std::size_t>(p - buffered.data()));
+    game.SetTag(m_strTagName, m_strTagValue);
+    return true;
+}
+
 // The rest of the line after "[": a symbol first is the name, everything else
 // but "]" makes up the value.
 void CPgnParser::ReadTagPair(CGame& game) {
-    std::string name, value;
+    if (ReadPlainTagPair(game)) return;
+    std::string& name = m_strTagName;
+    std::string& value = m_strTagValue;
+    name.clear();
+    value.clear();
     PgnTokenType t = NextToken(false);
     bool ended = t == tokEndOfLine || t == tokEndOfInput;
     if (t == tokSymbol)
@@ -249,20 +303,21 @@ private:
         LineState& line = m_lines.back();
         CGameNode* container = CGameNode::Create(*m_pPool, Move(0), 0, std::string());
         line.node->GetVariationAnchor()->AddChild(container);
-        const KnownPosition from = line.previous;  // a copy: the stack may move
+        const KnownPosition from = line.Previous();  // a copy: the stack may move
         m_lines.emplace_back(from, container);
         return Step::kReadOn;
     }
 
     [[gnu::always_inline]] Step PlayMove(const std::string& text) {
         LineState& line = m_lines.back();
+        const KnownPosition& current = line.Current();
         Move move;
-        if (!line.current.position.SanToMove(text, move, line.current.check)) {
+        if (!current.position.SanToMove(text, move, current.check)) {
             // A refused move cuts the line it stands in: on the main line the
             // rest of the game, in a variation the rest of that variation,
             // after which the game goes on.
             const bool mainLine = m_lines.size() == 1;
-            AppendInvalidMoveWarning(m_message, m_parser.GetLine(), line.current.position, text, mainLine);
+            AppendInvalidMoveWarning(m_message, m_parser.GetLine(), current.position, text, mainLine);
             m_bCutShort = true;
             if (mainLine)
                 m_parser.SkipRestOfGame();

@@ -39,6 +39,14 @@ private:
     LoadOutcome ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message);
 
     void ReadTagPair(CGame& game);
+    // The common form of the rest of a tag pair's line, `Name "Value"]` and
+    // the line end, read straight from the stream's buffer when the whole
+    // line stands there: the same tag as the tokens give. False, with
+    // nothing read, for any other form.
+    bool ReadPlainTagPair(CGame& game);
+    // The name and value of the tag pair being read, kept for their storage.
+    std::string m_strTagName;
+    std::string m_strTagValue;
     void SkipRestOfGame();
     void SkipRestOfVariation();
 };

@@ -34,9 +34,12 @@ CPgnStream::~CPgnStream() = default;
 
 bool CPgnStream::IsEof() { return m_nPushedBack == 0 && !Refill(); }
 
-int CPgnStream::GetLine() const { return m_nLine > INT_MAX ? INT_MAX : static_cast<int>(m_nLine); }
+int CPgnStream::GetLine() const {
+    Record();
+    return m_nLine > INT_MAX ? INT_MAX : static_cast<int>(m_nLine); }
 
 int CPgnStream::GetCharSlow() {
+    Record();
     if (m_nPushedBack > 0) {
         --m_nPushedBack;
         const int c = m_aRing[m_nRingPos];
@@ -44,9 +47,11 @@ int CPgnStream::GetCharSlow() {
         if (c == '\n') ++m_nLine;
         return c;
     }
-    const int c = Refill() ? static_cast<unsigned char>(*m_pNext++) : -1;
-    Deliver(c);
-    return c;
+    if (!Refill()) {
+        Deliver(-1);
+        return -1;
+    }
+    return static_cast<unsigned char>(*m_pNext++);
 }
 
 void CPgnStream::TakeWhile(const bool (&accept)[256], std::string& out) {
@@ -63,19 +68,19 @@ void CPgnStream::TakeWhile(const bool (&accept)[256], std::string& out) {
         const char* begin = m_pNext;
         const char* end = begin;
         while (end != m_pEnd && accept[static_cast<unsigned char>(*end)]) ++end;
-        DeliverRun(begin, end, accept[static_cast<unsigned char>('\n')]);
         out.append(begin, end);
         m_pNext = end;
         if (end != m_pEnd) return;  // at the refused character
     }
 }
 
-void CPgnStream::DeliverRun(const char* begin, const char* end, bool mayHoldLineFeeds) {
+void CPgnStream::RecordRun() const {
+    const char* begin = m_pRecorded;
+    const char* end = m_pNext;
+    m_pRecorded = end;
     const std::size_t n = static_cast<std::size_t>(end - begin);
-    if (mayHoldLineFeeds) {
-        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-            ++m_nLine;
-    }
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+        ++m_nLine;
     // Only the last characters stay in the ring, each in the slot that
     // delivering them one by one would have used.
     if (n > kRingSize) {
@@ -95,12 +100,14 @@ bool CPgnStream::Refill() {
     }
     while (m_pNext == m_pEnd) {
         if (m_bInputEnded) return false;
+        Record();  // the buffer is about to be overwritten
         const std::size_t n = m_pFile->Read(m_pBuffer.get(), kBufferSize);
         if (n == 0) {
             m_bInputEnded = true;
             return false;
         }
         m_pNext = m_pBuffer.get();
+        m_pRecorded = m_pNext;
         m_pEnd = m_pNext + n;
         m_nEndOffset += static_cast<std::int64_t>(n);
     }
@@ -123,4 +130,5 @@ void CPgnStream::ReadStart() {
     m_nEndOffset += static_cast<std::int64_t>(filled);
     if (filled >= kByteOrderMarkSize && std::memcmp(buffer, kByteOrderMark, kByteOrderMarkSize) == 0)
         m_pNext += kByteOrderMarkSize;
+    m_pRecorded = m_pNext;
 }

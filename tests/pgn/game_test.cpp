@@ -170,4 +170,30 @@ TEST(GameTest, StartPositionComesFromTheFenTagInAnyCase) {
     }
 }
 
+
+// A record reused over games (whose strings keep their storage for the next
+// one, long and short) holds the tags a fresh record would.
+TEST(GameTest, ReusedRecordHoldsWhatAFreshOneHolds) {
+    const std::string longText(2000, 'x');
+    const std::vector<std::vector<std::pair<std::string, std::string>>> games = {
+        {{"Site", "https://example.org/a-long-site-name"}, {"Opening", "A long opening name, variation"}},
+        {{"Annotator", longText}, {longText, "v"}, {"ECO", "B90"}},
+        {},
+        {{"ECO", "C20"}, {"White", "a player with a long name"}, {"Opening", "x"}, {"Extra", ""}},
+    };
+    CGame reused;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& tags : games) {
+            reused.Reset();
+            CGame fresh;
+            for (const auto& [name, value] : tags) {
+                reused.SetTag(name, value);
+                fresh.SetTag(name, value);
+            }
+            ASSERT_EQ(reused.GetTagNames(), fresh.GetTagNames());
+            ASSERT_EQ(reused.GetTagValues(), fresh.GetTagValues());
+        }
+    }
+}
+
 }  // namespace

@@ -24,9 +24,13 @@ namespace {
 
 const char* const kRosterValues[] = {"?", "?", "????.??.??", "?", "?", "?", "*"};
 
-// A parser over bytes held in memory.
+// A parser over bytes held in memory, each read of the source cut to at most
+// chunk bytes. Read a byte at a time, the input never stands in the stream's
+// buffer beyond the next byte, and the parser takes none of its shortcuts
+// that read the buffer.
 struct MemoryParser {
-    explicit MemoryParser(std::string bytes) : source(std::move(bytes)), stream(&source), parser(&stream) {}
+    explicit MemoryParser(std::string bytes, std::size_t chunk = CMemorySource::kNoChunkLimit)
+        : source(std::move(bytes), chunk), stream(&source), parser(&stream) {}
     CMemorySource source;
     CPgnStream stream;
     CPgnParser parser;
@@ -95,8 +99,8 @@ Loaded Describe(LoadOutcome outcome, const std::string& message, CGame& game) {
 }
 
 // Loads the first game of the input.
-Loaded LoadOne(const std::string& input) {
-    MemoryParser m(input);
+Loaded LoadOne(const std::string& input, std::size_t chunk = CMemorySource::kNoChunkLimit) {
+    MemoryParser m(input, chunk);
     CGame game;
     std::string message = "left over";
     return Describe(m.parser.LoadGame(game, message), message, game);
@@ -136,6 +140,7 @@ void ExpectLoads(const std::vector<LoadCase>& cases) {
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input));
         EXPECT_EQ(Format(LoadOne(c.input)), Format(c.expected));
+        EXPECT_EQ(Format(LoadOne(c.input, 1)), Format(c.expected)) << "read a byte at a time";
     }
 }
 
@@ -189,6 +194,15 @@ TEST(PgnParser, TagPairs) {
         {"[Event \"x\"]", {true, "", kEventX, ""}},
         {"[Event \"x", {true, "", kEventX, ""}},
         {"[Event \"x\"]\n[Site", {true, "", "Event=x | Site=", ""}},
+        // Around the common form: blanks, line ends, escapes, control
+        // characters, a long name, and the end of the input right after.
+        {"[Event\t\"x\"\t]  \r\n[Site\"y\"]\r*", {true, "", "Event=x | Site=y", ""}},
+        {"[Event \"  a b \"]\n*", {true, "", "Event=a b", ""}},
+        {"[Event \"a\\\"b\"]\n*", {true, "", "Event=a\"b", ""}},
+        {"[Event \"a\tb\"]\n*", {true, "", "Event=a b", ""}},
+        {"[Event \"x\"]]\n*", {true, "", kEventX, ""}},
+        {"[Event \"x\"]\r", {true, "", kEventX, ""}},
+        {"[A_very-long+Name#With=Colons:123 \"\xC3\xA9\x7F\"]\n*", {true, "", "A_very-long+Name#With=Colons:123=\xC3\xA9\x7F", ""}},
         // The first token of a game must be "[".
         {"1. e4", {false, Error(1, kNoHeaders), "", ""}},
         {"\n\n  e4 [Event \"x\"]", {false, Error(3, kNoHeaders), "", ""}},

@@ -260,29 +260,54 @@ std::string Runs() {
     return bytes;
 }
 
+// The fast forms of taking a run, each against taking one by one: the
+// virtual TakeWhile, the inline TakeWhileBuffered, and NextChar and PeekChar
+// (whose characters are recorded in the ring and the line count only later).
+void TakeBuffered(CPgnStream& stream, const bool (&accept)[256], std::string& out) {
+    stream.TakeWhileBuffered(accept, out);
+}
+void TakeVirtual(CPgnStream& stream, const bool (&accept)[256], std::string& out) { stream.TakeWhile(accept, out); }
+void TakeByNextChar(CPgnStream& stream, const bool (&accept)[256], std::string& out) {
+    for (;;) {
+        const int peeked = stream.PeekChar();
+        const int c = stream.NextChar();
+        EXPECT_EQ(peeked, c);
+        if (c < 0 || !accept[c]) {
+            stream.Unget();
+            return;
+        }
+        out.push_back(static_cast<char>(c));
+    }
+}
+
 TEST(PgnStream, TakeWhileLeavesTheStateOfTakingOneByOne) {
     bool accept[256] = {};
     for (int c = 'a'; c <= 'z'; ++c) accept[c] = true;
     accept['\n'] = true;
-    for (std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{1}, std::size_t{4099}}) {
-        MemoryStream fast(Runs(), chunk), slow(Runs(), chunk);
-        for (int run = 0; run < 12; ++run) {
-            std::string a, b;
-            fast.stream.TakeWhile(accept, a);
-            TakeOneByOne(slow.stream, accept, b);
-            ASSERT_EQ(a, b) << "run " << run << " chunk " << chunk;
-            ASSERT_EQ(fast.stream.GetLine(), slow.stream.GetLine());
-            // The ring holds the same characters: step back over them. One
-            // by one, the refused character holds one of the 16 places.
-            for (int k = 0; k < 15; ++k) {
-                fast.stream.Unget();
-                slow.stream.Unget();
+    for (auto take : {TakeVirtual, TakeBuffered, TakeByNextChar}) {
+        for (std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{1}, std::size_t{4099}}) {
+            MemoryStream fast(Runs(), chunk), slow(Runs(), chunk);
+            for (int run = 0; run < 12; ++run) {
+                std::string a, b;
+                take(fast.stream, accept, a);
+                TakeOneByOne(slow.stream, accept, b);
+                ASSERT_EQ(a, b) << "run " << run << " chunk " << chunk;
                 ASSERT_EQ(fast.stream.GetLine(), slow.stream.GetLine());
+                ASSERT_EQ(fast.stream.GetOffset(), slow.stream.GetOffset());
+                // The ring holds the same characters: step back over them. One
+                // by one, the refused character holds one of the 16 places.
+                for (int k = 0; k < 15; ++k) {
+                    fast.stream.Unget();
+                    slow.stream.Unget();
+                    ASSERT_EQ(fast.stream.GetLine(), slow.stream.GetLine());
+                }
+                for (int k = 0; k < 17; ++k) ASSERT_EQ(fast.stream.GetChar(), slow.stream.GetChar()) << "run " << run;
+                ASSERT_EQ(fast.stream.IsLineStart(), slow.stream.IsLineStart());
+                ASSERT_EQ(fast.stream.IsAtLineStart(), slow.stream.IsAtLineStart());
+                ASSERT_EQ(fast.stream.IsEof(), slow.stream.IsEof());
             }
-            for (int k = 0; k < 17; ++k) ASSERT_EQ(fast.stream.GetChar(), slow.stream.GetChar()) << "run " << run;
-            ASSERT_EQ(fast.stream.IsEof(), slow.stream.IsEof());
+            EXPECT_EQ(ReadToEnd(fast.stream), ReadToEnd(slow.stream));
         }
-        EXPECT_EQ(ReadToEnd(fast.stream), ReadToEnd(slow.stream));
     }
 }
 
