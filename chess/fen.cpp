@@ -11,11 +11,12 @@
 
 namespace {
 
-// For each pattern of occupied squares on a rank (bit f for file f), where
-// each character of the rank's text comes from: 0-7 the letter of the piece
-// on that file, 8-15 the digits 1-8 for runs of empty squares.
+// For each pattern of occupied squares on a rank (bit f for file f): the
+// digits of its runs of empty squares, already in their places in the text,
+// and for each occupied file the bit offset of its letter in the text.
 struct RankPattern {
-    uint8_t from[8];
+    uint64_t digits;
+    uint8_t shift[8];
     uint8_t length;
 };
 
@@ -29,28 +30,33 @@ constexpr auto kRankPatterns = [] {
                 ++run;
                 continue;
             }
-            if (run > 0) pattern.from[n++] = static_cast<uint8_t>(7 + run);
+            if (run > 0) pattern.digits |= uint64_t{static_cast<uint8_t>('0' + run)} << (8 * n++);
             run = 0;
-            pattern.from[n++] = static_cast<uint8_t>(file);
+            pattern.shift[file] = static_cast<uint8_t>(8 * n++);
         }
-        if (run > 0) pattern.from[n++] = static_cast<uint8_t>(7 + run);
+        if (run > 0) pattern.digits |= uint64_t{static_cast<uint8_t>('0' + run)} << (8 * n++);
         pattern.length = static_cast<uint8_t>(n);
     }
     return patterns;
 }();
 
+// The letter of each piece code (offset by 6); none for an empty square.
+constexpr auto kRankLetters = [] {
+    std::array<uint8_t, 13> letters{};
+    for (int code = -6; code <= 6; ++code)
+        letters[code + 6] = code == EMPTY ? 0 : static_cast<uint8_t>(PieceCodeLetter(code));
+    return letters;
+}();
+
 }  // namespace
 
 uint64_t FenRankText(const int32_t* squares, unsigned occupied, int& length) {
-    // No branch on the squares: the letters and the digits are laid out, and
-    // the pattern of the rank picks the characters of its text from them.
-    char source[16] = {0, 0, 0, 0, 0, 0, 0, 0, '1', '2', '3', '4', '5', '6', '7', '8'};
-    for (int file = 0; file < 8; ++file) source[file] = PieceCodeLetter(squares[file]);
+    // No branch on the squares, and nothing stored to be read back: each
+    // letter is shifted to its place in the word, over the digits of the
+    // pattern (an empty square adds nothing).
     const RankPattern& pattern = kRankPatterns[occupied & 0xff];
-    // Shifted into a word rather than stored byte by byte and read back as
-    // one, which would stall the read until the stores are done.
-    uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word |= uint64_t{static_cast<uint8_t>(source[pattern.from[i]])} << (8 * i);
+    uint64_t word = pattern.digits;
+    for (int file = 0; file < 8; ++file) word |= uint64_t{kRankLetters[squares[file] + 6]} << pattern.shift[file];
     length = pattern.length;
     return word;
 }

@@ -1,5 +1,7 @@
 #include "pgn/lexer.h"
 
+#include <cstring>
+
 #include "pgn/symbol_scan.h"
 
 namespace {
@@ -53,6 +55,21 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
     // Symbols (moves) and integers (move numbers), most tokens of a game,
     // before the table of the others.
     if (IsLetter(c)) {
+        // A symbol that ends within the 16 buffered bytes after its letter
+        // goes into the text in one piece, letter and all.
+        const std::string_view buffered = stream.Buffered();
+        if (buffered.size() >= 16) {
+            const std::size_t n = SymbolRunIn16(buffered.data());
+            if (n < 16) {
+                char text[17];
+                text[0] = static_cast<char>(c);
+                std::memcpy(text + 1, buffered.data(), 16);
+                m_strToken.append(text, n + 1);
+                stream.TakeBuffered(n);
+                m_nTokenType = tokSymbol;
+                return tokSymbol;
+            }
+        }
         m_strToken.push_back(static_cast<char>(c));
         ReadSymbol();
         m_nTokenType = tokSymbol;

@@ -2,7 +2,9 @@
 // the position itself writes, whatever order positions come in.
 #include <gtest/gtest.h>
 
+#include "chess/fen_text.h"
 #include "chess/fen_writer.h"
+#include "chess/piece_letters.h"
 #include "chess_test_util.h"
 
 namespace {
@@ -24,6 +26,35 @@ TEST(FenWriterTest, SameTextAsThePositionOverTheTrees) {
                 ASSERT_EQ(line, "prefix " + position.GetFenPosition());
             }
         });
+    }
+}
+
+// The rank text, read from a table of patterns, against the rank written
+// square by square: every pattern of occupied files, with every piece code
+// on every file.
+TEST(FenWriterTest, RankTextOfEveryPattern) {
+    for (int mask = 0; mask < 256; ++mask) {
+        for (int shift = 0; shift < 12; ++shift) {
+            int32_t squares[8];
+            std::string expected;
+            int run = 0;
+            for (int file = 0; file < 8; ++file) {
+                const int n = (file + shift) % 12;
+                squares[file] = (mask >> file & 1) == 0 ? EMPTY : n < 6 ? n + 1 : -(n - 5);
+                if (squares[file] == EMPTY) {
+                    ++run;
+                    continue;
+                }
+                if (run > 0) expected += static_cast<char>('0' + run);
+                run = 0;
+                expected += PieceCodeLetter(squares[file]);
+            }
+            if (run > 0) expected += static_cast<char>('0' + run);
+            char text[8];
+            const char* end = WriteFenRank(squares, text);
+            const char* begin = text;
+            ASSERT_EQ(std::string(begin, end), expected) << "mask " << mask << " shift " << shift;
+        }
     }
 }
 

@@ -305,3 +305,21 @@ TEST(PgnLexer, HugeTokens) {
         EXPECT_EQ(m.lexer.NextToken(true), tokEndOfInput);
     }
 }
+
+// A symbol read in one piece from the buffer (16 bytes or more follow its
+// letter) against the same symbol read near the end of the input, for every
+// length around 16 and every character that may end it.
+TEST(PgnLexer, SymbolsWithAndWithoutBytesAfterThem) {
+    const std::string body = "Nbxd7+=Q#_:-0123456789abcdef";
+    for (std::size_t length = 1; length <= body.size(); ++length) {
+        for (const char* end : {" ", "\n", "{c}", "!", ")", ""}) {
+            const std::string symbol = body.substr(0, length);
+            const std::string input = symbol + end;
+            const std::vector<Token> plain = Tokenize(input, true);
+            ASSERT_FALSE(plain.empty());
+            EXPECT_EQ(plain[0], Sym(symbol)) << input;
+            const std::vector<Token> padded = Tokenize(input + std::string(20, ' '), true);
+            EXPECT_EQ(Describe(padded), Describe(plain)) << input;
+        }
+    }
+}
