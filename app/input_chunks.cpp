@@ -39,7 +39,6 @@ struct CInputChunks::Shared {
     std::int64_t size = 0;            // bytes read so far
     std::int64_t released = 0;        // the bytes before it are needed no more
     std::int64_t readAhead = 0;       // bytes read beyond `released` unasked
-    std::size_t requestedIndex = 0;   // one past the highest chunk index asked for
     std::int64_t requestedSize = 0;   // one past the highest offset asked for
     std::int64_t endLine = 1;         // the line at the end of what is read
     bool ended = false;               // the input ended (or failed) after `count` chunks
@@ -48,7 +47,7 @@ struct CInputChunks::Shared {
     std::atomic<bool> closed = false;
 
     bool MayRead() const {
-        return size - released < readAhead || count < requestedIndex || size < requestedSize;
+        return size - released < readAhead || size < requestedSize;
     }
     // Asks the reader for the byte at `offset`.
     void Request(std::int64_t offset) {
@@ -129,16 +128,10 @@ std::size_t CInputChunks::IndexOf(std::int64_t offset) {
 
 CInputChunks::ChunkPtr CInputChunks::Get(std::size_t index) {
     if (index == kReleased) return nullptr;
-    Shared& s = *m_pShared;
-    std::unique_lock lock(s.mutex);
-    if (index >= s.requestedIndex) {
-        s.requestedIndex = index + 1;
-        s.wanted.notify_all();
-    }
-    s.readable.wait(lock, [&] { return s.closed || index < s.count || s.ended; });
+    std::lock_guard lock(m_pShared->mutex);
     // A released chunk is never asked for again; should it be, the piece
     // that asks ends, and its work is not used.
-    return s.At(index);
+    return m_pShared->At(index);
 }
 
 std::string CInputChunks::GetError() {
@@ -237,9 +230,8 @@ CChunkSource::CChunkSource(CInputChunks& chunks, std::int64_t offset) : m_chunks
 
 std::size_t CChunkSource::Read(char* buffer, std::size_t size) {
     if (m_bEnded || size == 0) return 0;
-    while (m_pChunk == nullptr || m_nOffset >= EndOf(*m_pChunk)) {
-        m_nIndex = m_pChunk == nullptr ? m_chunks.IndexOf(m_nOffset) : m_nIndex + 1;
-        m_pChunk = m_chunks.Get(m_nIndex);
+    if (m_pChunk == nullptr || m_nOffset >= EndOf(*m_pChunk)) {
+        m_pChunk = m_chunks.Get(m_chunks.IndexOf(m_nOffset));
         if (m_pChunk == nullptr) {
             m_bEnded = true;
             std::string error = m_chunks.GetError();

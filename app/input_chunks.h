@@ -48,8 +48,9 @@ public:
     // last chunk; kReleased when the chunk was released.
     static constexpr std::size_t kReleased = static_cast<std::size_t>(-1);
     std::size_t IndexOf(std::int64_t offset);
-    // The chunk with this index, once it is read; null when the input ends
-    // before it, the store is closed, or the chunk was released.
+    // The chunk with this index (from IndexOf, which waits for it); null
+    // past the end of the input, once the store is closed, or for a
+    // released chunk.
     ChunkPtr Get(std::size_t index);
     // The reason why reading the input failed at its end; empty when it did
     // not (or has not yet).
@@ -98,7 +99,6 @@ public:
 private:
     CInputChunks& m_chunks;
     std::int64_t m_nOffset;  // of the next byte to give
-    CInputChunks::ChunkPtr m_pChunk;
-    std::size_t m_nIndex = 0;
+    CInputChunks::ChunkPtr m_pChunk;  // the chunk that holds m_nOffset, once looked up
     bool m_bEnded = false;
 };
