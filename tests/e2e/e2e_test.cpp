@@ -403,17 +403,11 @@ TEST_P(ClosedPipeTest, EndsQuietly) {
     RunSetup setup;
     setup.dir = dir.Path();
     setup.inheritIgnoredSigpipe = sigpipeIgnored;
-    ChildProcess child = StartMovetrace({"big.pgn"}, setup, /*pipeStdout=*/true);
-    std::string first;
-    char c;
-    while (::read(child.stdoutFd, &c, 1) == 1 && c != '\n') first += c;
-    ::close(child.stdoutFd);
-    const int code = WaitForChild(child.pid);
-    const std::string err = ReadFile(child.errPath);
-    std::remove(child.errPath.c_str());
+    const RunResult r = RunUntilFirstLine({"big.pgn"}, setup);
+    const int code = r.code;
 
-    EXPECT_EQ(first, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(r.out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(r.err, "");
     if (sigpipeIgnored)
         EXPECT_EQ(code, 0);  // the write saw EPIPE
     else

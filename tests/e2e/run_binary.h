@@ -191,6 +191,21 @@ inline RunResult RunMovetrace(const std::vector<std::string>& args, const RunSet
     return result;
 }
 
+// Starts the binary with standard output into a pipe, reads its first line
+// (without the newline, into out) and closes the pipe, as a reader that goes
+// away early does; then waits for the child and collects its standard error.
+inline RunResult RunUntilFirstLine(const std::vector<std::string>& args, const RunSetup& setup) {
+    ChildProcess child = StartMovetrace(args, setup, /*pipeStdout=*/true);
+    RunResult result;
+    char c;
+    while (::read(child.stdoutFd, &c, 1) == 1 && c != '\n') result.out += c;
+    ::close(child.stdoutFd);
+    result.code = WaitForChild(child.pid);
+    result.err = ReadFile(child.errPath);
+    std::remove(child.errPath.c_str());
+    return result;
+}
+
 // Runs the binary with the given arguments in directory dir, standard input
 // from stdinPath (or /dev/null).
 inline RunResult RunMovetrace(const std::vector<std::string>& args, const std::string& dir,

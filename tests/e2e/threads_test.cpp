@@ -132,18 +132,11 @@ TEST(E2eThreads, AClosedPipe) {
         RunSetup setup;
         setup.dir = dir.Path();
         setup.inheritIgnoredSigpipe = true;
-        ChildProcess child = StartMovetrace({"many.pgn", "-k", threads}, setup, /*pipeStdout=*/true);
-        std::string first;
-        char c;
-        while (::read(child.stdoutFd, &c, 1) == 1 && c != '\n') first += c;
-        ::close(child.stdoutFd);
-        const int code = WaitForChild(child.pid);
-        const std::string err = ReadFile(child.errPath);
-        std::remove(child.errPath.c_str());
-        EXPECT_EQ(first, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") << threads;
+        const RunResult r = RunUntilFirstLine({"many.pgn", "-k", threads}, setup);
+        EXPECT_EQ(r.out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") << threads;
         // The warnings of the games read before the reader went away, and no error.
-        EXPECT_EQ(err.find("Error"), std::string::npos) << threads;
-        EXPECT_EQ(code, 0) << threads;
+        EXPECT_EQ(r.err.find("Error"), std::string::npos) << threads;
+        EXPECT_EQ(r.code, 0) << threads;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "failing_source.h"
 #include "platform/memory_source.h"
 
 namespace {
@@ -65,30 +66,9 @@ TEST(HeadSource, NothingReadNoHead) {
     EXPECT_FALSE(emptySource.HasError());
 }
 
-// Gives its bytes in reads of at most two, then fails.
-class FailingSource : public CByteSource {
-public:
-    explicit FailingSource(std::string bytes) : m_strBytes(std::move(bytes)) {}
-    std::size_t Read(char* buffer, std::size_t size) override {
-        if (HasError()) return 0;
-        if (m_nPos == m_strBytes.size()) {
-            SetError("Input/output error");
-            return 0;
-        }
-        const std::size_t n = std::min({size, std::size_t{2}, m_strBytes.size() - m_nPos});
-        m_strBytes.copy(buffer, n, m_nPos);
-        m_nPos += n;
-        return n;
-    }
-
-private:
-    std::string m_strBytes;
-    std::size_t m_nPos = 0;
-};
-
 // A failure is told when a Read gives 0, after the bytes before it.
 TEST(HeadSource, PassesTheFailureOn) {
-    FailingSource failing("abcde");
+    FailingSource failing("abcde", 2, "Input/output error");
     CHeadSource source(&failing);
     char buffer[64];
     EXPECT_EQ(source.Read(buffer, sizeof buffer), 5u);
