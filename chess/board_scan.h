@@ -62,6 +62,12 @@ inline uint64_t SquaresBetween(int from, int to, int d) {
            ~(uint64_t{1} << to);
 }
 
+// The squares from one square to another of the same rank, both included.
+constexpr uint64_t SquaresFromTo(int from, int to) {
+    const int low = from < to ? from : to, high = from < to ? to : from;
+    return (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
+}
+
 #if defined(__SSE2__)
 // The codes of 16 squares as 16 bytes. The packs saturate, so every code of
 // -6..6 stays itself and no other code becomes 0.

@@ -7,6 +7,7 @@
 #include "chess/piece_letters.h"
 #include "chess/position.h"
 #include "chess/square.h"
+#include "text/ascii.h"
 #include "text/decimal.h"
 
 namespace {
@@ -70,14 +71,49 @@ char* WriteFenRank(const int32_t* squares, char* p) {
     return p + length;
 }
 
+namespace {
+
+// Whether the rook of the right is the outermost rook of its colour on its
+// side of the king: no rook of that colour stands further out on the rank.
+bool IsOutermostRook(const CPosition& position, int right) {
+    const int rook = position.castlingRook[right];
+    const int code = right < 2 ? ROOK : -ROOK;
+    const int rank = rook & 56;
+    const bool kingSide = (right & 1) == 0;
+    for (int file = kingSide ? FileOf(rook) + 1 : 0; file < (kingSide ? 8 : FileOf(rook)); ++file)
+        if (position.board[rank + file] == code) return false;
+    return true;
+}
+
+// The castling field of a Chess960 position in X-FEN: the letters of
+// standard FEN for a right of the outermost rook, the rook's file letter
+// (upper case for white) for an inner one.
+char* WriteChess960Rights(const CPosition& position, char* p) {
+    static constexpr char kCastleLetters[] = "KQkq";
+    for (int i = 0; i < 4; ++i) {
+        if (!position.castling[i]) continue;
+        if (IsOutermostRook(position, i))
+            *p++ = kCastleLetters[i];
+        else
+            *p++ = static_cast<char>((i < 2 ? 'A' : 'a') + FileOf(position.castlingRook[i]));
+    }
+    return p;
+}
+
+}  // namespace
+
 char* WriteFenState(const CPosition& position, char* p) {
     *p++ = ' ';
     *p++ = position.whiteToMove ? 'w' : 'b';
     *p++ = ' ';
     static constexpr char kCastleLetters[] = "KQkq";
     char* rights = p;
-    for (int i = 0; i < 4; ++i)
-        if (position.castling[i]) *p++ = kCastleLetters[i];
+    if (position.chess960) {
+        p = WriteChess960Rights(position, p);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if (position.castling[i]) *p++ = kCastleLetters[i];
+    }
     if (p == rights) *p++ = '-';
     *p++ = ' ';
     if (position.epSquare >= 0 && position.epSquare <= 63)
@@ -195,6 +231,53 @@ bool ReadSide(FenInput& in, bool& white) {
     return white || side == 'b' || side == 'B';
 }
 
+// The square of the rook that a Chess960 castling letter names, and the
+// index of its right; -1 for a letter that names no rook. K and Q (k and q)
+// name the outermost rook on that side of the king, a file letter the rook
+// on that file (upper case for white): either on the colour's first rank,
+// with the king there too.
+int Chess960RookOf(char letter, const int32_t (&board)[64], const int32_t (&kings)[2], int& right) {
+    const bool white = letter >= 'A' && letter <= 'Z';
+    const int rank = white ? 0 : 56;
+    const int king = kings[white ? 1 : 0];
+    const int rook = white ? ROOK : -ROOK;
+    if ((king & 56) != rank) return -1;
+    const int kingFile = FileOf(king);
+    const char upper = ToUpperAscii(letter);
+    int square = -1;
+    if (upper == 'K') {
+        for (int file = 7; file > kingFile && square < 0; --file)
+            if (board[rank + file] == rook) square = rank + file;
+    } else if (upper == 'Q') {
+        for (int file = 0; file < kingFile && square < 0; ++file)
+            if (board[rank + file] == rook) square = rank + file;
+    } else if (upper >= 'A' && upper <= 'H' && upper - 'A' != kingFile && board[rank + (upper - 'A')] == rook) {
+        square = rank + (upper - 'A');
+    }
+    if (square < 0) return -1;
+    right = (white ? 0 : 2) + (FileOf(square) > kingFile ? 0 : 1);
+    return square;
+}
+
+// The castling field of Chess960, in X-FEN or Shredder-FEN: "-", or at most
+// one right for each side of each king.
+bool ReadChess960Rights(FenInput& in, const int32_t (&board)[64], const int32_t (&kings)[2], bool (&rights)[4],
+                          int8_t (&rooks)[4]) {
+    in.SkipSpace();
+    if (!in.AtEnd() && *in.p == '-') {
+        ++in.p;
+        return true;
+    }
+    for (; !in.AtEnd() && !IsFenSpace(*in.p); ++in.p) {
+        int right = 0;
+        const int square = Chess960RookOf(*in.p, board, kings, right);
+        if (square < 0 || rights[right]) return false;
+        rights[right] = true;
+        rooks[right] = static_cast<int8_t>(square);
+    }
+    return true;
+}
+
 // "-", or letters of "KQkq", each once and only with its king and rook in
 // place.
 bool ReadCastling(FenInput& in, const int32_t (&board)[64], bool (&rights)[4]) {
@@ -245,16 +328,34 @@ int32_t ReadCounter(FenInput& in, int32_t absent) {
 
 }  // namespace
 
-bool CPosition::SetFromFen(const std::string& fen) {
+bool CPosition::SetFromFen(const std::string& fen) { return SetFromFen(fen, false); }
+
+bool CPosition::CastlingFieldNamesFiles(const std::string& fen) {
+    FenInput in{fen.data(), fen.data() + fen.size()};
+    int32_t scratchBoard[64] = {};
+    int32_t kings[2] = {-1, -1};
+    bool white = true;
+    if (!ReadPlacement(in, scratchBoard, kings) || !ReadSide(in, white)) return false;
+    in.SkipSpace();
+    for (; !in.AtEnd() && !IsFenSpace(*in.p); ++in.p) {
+        const char letter = ToLowerAscii(*in.p);
+        if (letter >= 'a' && letter <= 'h') return true;
+    }
+    return false;
+}
+
+bool CPosition::SetFromFen(const std::string& fen, bool chess960Rules) {
     FenInput in{fen.data(), fen.data() + fen.size()};
     int32_t newBoard[64] = {};
     int32_t kings[2] = {-1, -1};
     bool white = true;
     bool rights[4] = {false, false, false, false};
+    int8_t rooks[4] = {7, 0, 63, 56};
     int32_t ep = -1;
-    if (!ReadPlacement(in, newBoard, kings) || !ReadSide(in, white) || !ReadCastling(in, newBoard, rights) ||
-        !ReadEnPassant(in, ep))
+    if (!ReadPlacement(in, newBoard, kings) || !ReadSide(in, white)) return false;
+    if (!(chess960Rules ? ReadChess960Rights(in, newBoard, kings, rights, rooks) : ReadCastling(in, newBoard, rights)))
         return false;
+    if (!ReadEnPassant(in, ep)) return false;
     // A missing half-move clock is 0, a missing or zero full-move number 1.
     const int32_t clock = ReadCounter(in, 0);
     const int32_t fullMove = std::max(ReadCounter(in, 1), int32_t{1});
@@ -262,6 +363,8 @@ bool CPosition::SetFromFen(const std::string& fen) {
     std::memcpy(board, newBoard, sizeof board);
     whiteToMove = white;
     std::copy(std::begin(rights), std::end(rights), castling);
+    chess960 = chess960Rules;
+    std::copy(std::begin(rooks), std::end(rooks), castlingRook);
     epSquare = ep;
     halfMoveClock = clock;
     fullMoveNumber = fullMove;

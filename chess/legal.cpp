@@ -39,7 +39,7 @@ bool CPosition::IsLegal(Move move, const CheckFacts& known, const uint64_t* pinn
             // on its origin and ignores what stands on the target, so the
             // destination can be asked about on this board. Castling, which
             // also moves a rook, is tried on a copy.
-            if (to - from != 2 && from - to != 2) return !IsSquareAttacked(mover, to);
+            if (!move.IsCastling()) return !IsSquareAttacked(mover, to);
         } else if (!((code == PAWN || code == -PAWN) && to == epSquare)) {
             // Any other piece changes only its origin and destination (en
             // passant also empties the square of the taken pawn). With the
@@ -120,7 +120,7 @@ bool CPosition::GivesCheck(Move move) const {
     const int sign = mover ? 1 : -1;
     const bool kingMove = code == KING || code == -KING;
     if (move.IsNull() || !IsPieceOf(code, mover) || from == to ||
-        PieceTypeOf(board[to]) == KING || (kingMove && (to - from == 2 || from - to == 2)))
+        PieceTypeOf(board[to]) == KING || (kingMove && move.IsCastling()))
         return GivesCheckOnCopy(move);
     const int king = kingSquare[mover ? 0 : 1];
 

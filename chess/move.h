@@ -3,7 +3,9 @@
 //   bits  0-5   destination square
 //   bits  6-11  origin square
 //   bits 12-14  moving piece type (1..6)
-//   bit  15     special flag: en-passant capture or promotion
+//   bit  15     special flag: en-passant capture or promotion; for a king,
+//               castling by the rules of Chess960 (the destination is then
+//               the castling rook's square)
 //   bits 16-18  captured piece type (0 none; 1 for en passant)
 //   bits 20-22  promotion piece type (0 none; 2..5)
 //
@@ -41,6 +43,13 @@ public:
     constexpr bool IsPromotion() const { return Promotion() != 0; }
     // Pawn with the special flag and no promotion.
     constexpr bool IsEnPassant() const { return ((m_code >> 12) & 15) == 9 && Promotion() == 0; }
+    // Castling: a king (type 6) moving two files, as in standard chess, or a
+    // king's move with the special flag, onto the square of its own rook, as
+    // in Chess960.
+    constexpr bool IsCastling() const {
+        const int step = To() - From();
+        return Piece() == 6 && (IsSpecial() || step == 2 || step == -2);
+    }
 
     friend constexpr bool operator==(Move a, Move b) { return a.m_code == b.m_code; }
 

@@ -118,6 +118,10 @@ void CPosition::GenerateKingMoves(int from, CMoveFrame& frame) const {
     const bool kingSide = castling[white ? 0 : 2];
     const bool queenSide = castling[white ? 1 : 3];
     if (!kingSide && !queenSide) return;
+    if (chess960) {
+        GenerateChess960Castling(white, from, frame);
+        return;
+    }
     // The rights are set only while the king stands on its start square; the
     // file test keeps a broken record from reaching off the board.
     if (FileOf(from) != 4) return;
@@ -127,6 +131,44 @@ void CPosition::GenerateKingMoves(int from, CMoveFrame& frame) const {
     if (queenSide && board[from - 1] == EMPTY && board[from - 2] == EMPTY && board[from - 3] == EMPTY &&
         !IsSquareAttacked(white, from - 1))
         frame.Add(Move::Make(from, from - 2, KING));
+}
+
+// Each right castles with its own rook: the king goes to the g-file (the
+// king's side) or the c-file, the rook to the f-file or the d-file. Every
+// square on the way of either, both ends included, is empty but for the two
+// of them; the king is not in check and crosses no attacked square. That
+// the king's landing square is not attacked, with the rook already moved, is
+// the legality test's (the move made on a copy).
+void CPosition::GenerateChess960Castling(bool white, int from, CMoveFrame& frame) const {
+    const int rank = white ? 0 : 56;
+    // The rights are set only while the king stands on its first rank.
+    if ((from & 56) != rank) return;
+    bool inCheck = false, asked = false;
+    const uint64_t occupied = Occupancy(board);
+    for (int side = 0; side < 2; ++side) {
+        const int right = (white ? 0 : 2) + side;
+        if (!castling[right]) continue;
+        const int rook = castlingRook[right];
+        if (rook < 0 || rook > 63 || board[rook] != (white ? ROOK : -ROOK)) continue;
+        const int kingTo = rank + (side == 0 ? 6 : 2);
+        const int rookTo = rank + (side == 0 ? 5 : 3);
+        const uint64_t others = occupied & ~(uint64_t{1} << from) & ~(uint64_t{1} << rook);
+        if ((others & (SquaresFromTo(from, kingTo) | SquaresFromTo(rook, rookTo))) != 0) continue;
+        if (!asked) {
+            inCheck = IsSquareAttacked(white, from);
+            asked = true;
+        }
+        if (inCheck) return;
+        // The squares the king crosses, between its origin and its landing
+        // square (none when it stands there already).
+        const int step = kingTo > from ? 1 : -1;
+        bool attacked = false;
+        for (int square = from; square != kingTo && !attacked;) {
+            square += step;
+            attacked = square != kingTo && IsSquareAttacked(white, square);
+        }
+        if (!attacked) frame.Add(Move::Make(from, rook, KING, EMPTY, true));
+    }
 }
 
 void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {

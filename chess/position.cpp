@@ -14,21 +14,22 @@ const int32_t kStartBoard[64] = {
 };
 
 CPosition::CPosition()
-    : whiteToMove(true), castling{true, true, true, true}, epSquare(-1), halfMoveClock(0),
-      fullMoveNumber(1), kingSquare{60, 4} {
+    : whiteToMove(true), castling{true, true, true, true}, chess960(false), castlingRook{7, 0, 63, 56},
+      epSquare(-1), halfMoveClock(0), fullMoveNumber(1), kingSquare{60, 4} {
     std::copy(std::begin(kStartBoard), std::end(kStartBoard), board);
 }
 
 namespace {
 
-// Clears the castling right of a rook that leaves or is taken on its corner.
-inline void ClearCornerRight(bool castling[4], int rookCode, int square) {
+// Clears the castling right of a rook that leaves or is taken on its square
+// (the corner, in standard chess).
+inline void ClearRookRight(bool castling[4], const int8_t rooks[4], int rookCode, int square) {
     if (rookCode == ROOK) {
-        if (square == 7) castling[0] = false;
-        if (square == 0) castling[1] = false;
+        if (square == rooks[0]) castling[0] = false;
+        if (square == rooks[1]) castling[1] = false;
     } else if (rookCode == -ROOK) {
-        if (square == 63) castling[2] = false;
-        if (square == 56) castling[3] = false;
+        if (square == rooks[2]) castling[2] = false;
+        if (square == rooks[3]) castling[3] = false;
     }
 }
 
@@ -45,7 +46,7 @@ void CPosition::MakeMove(Move move) {
     }
 
     const int from = move.From();
-    const int to = move.To();
+    int to = move.To();
     const int piece = board[from];
     board[from] = EMPTY;
     int placed = piece;
@@ -67,10 +68,22 @@ void CPosition::MakeMove(Move move) {
                 epSquare = to - 8 * sign;
         }
     } else if (type == ROOK) {
-        ClearCornerRight(castling, piece, from);
+        ClearRookRight(castling, castlingRook, piece, from);
     } else if (type == KING) {
         const bool white = piece > 0;
         const int side = white ? 0 : 2;  // the K (or k) right; Q (or q) follows
+        if (move.IsSpecial()) {
+            // Chess960 castling, onto the rook's square: the king goes to the
+            // g-file or the c-file, the rook next to it on the inner side,
+            // whoever stood where before.
+            const int rank = from & 56;
+            const bool kingSide = to > from;
+            board[to] = EMPTY;
+            board[rank + (kingSide ? 5 : 3)] = white ? ROOK : -ROOK;
+            to = rank + (kingSide ? 6 : 2);
+            castling[side] = false;
+            castling[side + 1] = false;
+        }
         kingSquare[white ? 1 : 0] = to;
         if (castling[side]) {
             if (to - from == 2) {
@@ -89,7 +102,7 @@ void CPosition::MakeMove(Move move) {
     }
 
     if (move.Captured() != 0) {
-        ClearCornerRight(castling, board[to], to);
+        ClearRookRight(castling, castlingRook, board[to], to);
         halfMoveClock = 0;
     }
 

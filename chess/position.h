@@ -61,6 +61,16 @@ public:
     void AppendFen(std::string& out) const;
     // Reads FEN text; on rejection returns false and leaves the position as it was.
     bool SetFromFen(const std::string& fen);
+    // The same by the castling rules of Chess960 when `chess960` is set (the
+    // castling field in X-FEN or Shredder-FEN); the position then keeps those
+    // rules for every move made on it.
+    bool SetFromFen(const std::string& fen, bool chess960);
+    // Whether the castling field of the FEN text names a rook by its file
+    // letter, which only Chess960 notation does. False for a text whose
+    // placement or side is no FEN text at all.
+    static bool CastlingFieldNamesFiles(const std::string& fen);
+    // The standard start position, read by the castling rules of Chess960.
+    void SetChess960() { chess960 = true; }
 
     // --- pseudo-legal generation and the attack test (movegen.cpp) ---
     void GenerateMoves(CMoveFrame& frame) const;
@@ -142,6 +152,13 @@ public:
     int32_t board[64];
     bool whiteToMove;
     bool castling[4];  // K, Q, k, q
+    // The game is played by the rules of Chess960: a castling right belongs
+    // to the rook on castlingRook[i], and castling is the king's move onto
+    // that rook's square with the special flag (see MakeMove).
+    bool chess960;
+    // The square of the rook of each right, while the right is set: the
+    // corners h1, a1, h8, a8 in standard chess.
+    int8_t castlingRook[4];
     int32_t epSquare;  // -1 for none
     int32_t halfMoveClock;
     int32_t fullMoveNumber;
@@ -153,6 +170,11 @@ private:
     // The pseudo-legal moves of the piece `code` standing on `square`.
     void GenerateMovesFrom(int square, int code, CMoveFrame& frame) const;
     void GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const;
+    // The castling moves of the king on `from` by the rules of Chess960.
+    void GenerateChess960Castling(bool white, int from, CMoveFrame& frame) const;
+    // Reads a castling text ("O-O", "0-0-0+", ...) of a Chess960 position:
+    // true, with the move, when that castling is legal.
+    bool ReadChess960Castling(bool kingSide, Move& move, const CheckFacts& known) const;
 
     // A piece of the side to move is pinned when it alone stands between its
     // king and an enemy slider that moves along their line.

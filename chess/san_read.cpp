@@ -140,6 +140,9 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
 
     const int code = board[origin];
     if (!IsPieceOf(code, whiteToMove)) return false;
+    // Chess960 castling is named by its castling text alone (see
+    // ReadChess960Castling), never by the squares of the king and the rook.
+    if (candidate.IsCastling() && candidate.IsSpecial()) return false;
     if (piece == 'k') return true;
     const int type = PieceTypeOfLetter(piece);
     return type != EMPTY && PieceTypeOf(code) == type;
@@ -291,7 +294,26 @@ bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFa
     return found == 1;
 }
 
+bool CPosition::ReadChess960Castling(bool kingSide, Move& move, const CheckFacts& known) const {
+    const int king = kingSquare[whiteToMove ? 1 : 0];
+    if (king < 0 || king > 63 || board[king] != (whiteToMove ? KING : -KING)) return false;
+    CMoveList scratch(256, 2);
+    CMoveFrame moves(scratch, 0);
+    GenerateChess960Castling(whiteToMove, king, moves);
+    for (int i = 0; i < moves.GetCount(); ++i) {
+        const Move candidate = moves.GetAt(i);
+        if ((candidate.To() > king) == kingSide && IsLegal(candidate, known, nullptr)) {
+            move = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CPosition::SanToMoveByGeneration(const std::string& text, Move& move, const CheckFacts& known) const {
+    if (chess960) {
+        if (const int step = CastlingStep(text)) return ReadChess960Castling(step > 0, move, known);
+    }
     char piece, promotion;
     int from, to;
     if (!ParseSan(text, piece, from, to, promotion)) return false;

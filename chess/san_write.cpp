@@ -53,7 +53,9 @@ char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
     if (move.IsNull()) return put("(null)");
     const int from = move.From();
     const int to = move.To();
-    if (move.Piece() == KING && (to - from == 2 || from - to == 2)) {
+    // The king's side is toward the h-file: the king's destination in
+    // standard chess, the rook's square in Chess960.
+    if (move.IsCastling()) {
         put(to > from ? "O-O" : "O-O-O");
     } else {
         const int code = board[from];

@@ -1,8 +1,9 @@
 // The rules that fuzz_fen checks on one input, shared with the test that
 // replays the saved regression inputs.
 //
-// Input: the first line is a FEN text; every further line (32 at most) is a
-// SAN text to try on the position. When the FEN text is accepted, its written
+// Input: the first line is a FEN text, read by the rules of standard chess
+// and again by those of Chess960; every further line (32 at most) is a SAN
+// text to try on the position. When the FEN text is accepted, its written
 // form must read back as the same text; every legal move's SAN must read back
 // as that move (see IsPlausibleEnPassantSquare for the exception); every move
 // must be playable and its result written as FEN.
@@ -71,7 +72,7 @@ inline std::string CheckPosition(const CPosition& position, const std::vector<st
     const std::string fen = position.GetFen();
 
     CPosition again;
-    if (!again.SetFromFen(fen)) return Failure("written FEN is refused", fen, "");
+    if (!again.SetFromFen(fen, position.chess960)) return Failure("written FEN is refused", fen, "");
     if (again.GetFen() != fen) return Failure("written FEN reads back differently", fen, again.GetFen());
     const std::string head = position.GetFenPosition();
     if (fen.compare(0, head.size(), head) != 0) return Failure("GetFenPosition is not the head of GetFen", fen, head);
@@ -144,7 +145,7 @@ inline std::string CheckPosition(const CPosition& position, const std::vector<st
         next.MakeMove(legal.GetAt(i));
         const std::string after = next.GetFen();
         CPosition reread;
-        if (CountKings(next) == 2 && !reread.SetFromFen(after))
+        if (CountKings(next) == 2 && !reread.SetFromFen(after, position.chess960))
             return Failure("the position after a legal move is refused as FEN", fen, after);
         CMoveList replies(256, 2);
         CMoveFrame frame(replies, 0);
@@ -178,11 +179,20 @@ inline std::string CheckInput(const std::string& input) {
         sanTexts.push_back(input.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
     }
 
-    CPosition position;
-    const std::string before = position.GetFen();
-    if (!position.SetFromFen(fenText) && position.GetFen() != before)
-        return Failure("a refused FEN text changed the position", fenText, position.GetFen());
-    return CheckPosition(position, sanTexts);
+    // The text is read by the rules of standard chess and by those of
+    // Chess960 (X-FEN or Shredder-FEN), and each position it gives is checked.
+    for (const bool chess960 : {false, true}) {
+        CPosition position;
+        const std::string before = position.GetFen();
+        if (!position.SetFromFen(fenText, chess960)) {
+            if (position.GetFen() != before)
+                return Failure("a refused FEN text changed the position", fenText, position.GetFen());
+            if (chess960) continue;  // the standard start was checked already
+        }
+        const std::string failure = CheckPosition(position, sanTexts);
+        if (!failure.empty()) return failure;
+    }
+    return "";
 }
 
 }  // namespace fen_checks

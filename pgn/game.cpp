@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "pgn/variant.h"
 #include "text/ascii.h"
 
 namespace {
@@ -44,6 +45,7 @@ void CGame::Reset() {
     }
     m_tagIndex.clear();
     for (std::size_t i = 0; i < kRosterSize; ++i) m_astrTagValues[i] = kRoster[i].value;
+    m_bStartRead = false;
     m_root.DeleteChildren();
 }
 
@@ -93,11 +95,34 @@ void CGame::BuildIndex() {
         m_tagIndex.emplace(Folded(m_astrTagNames[i]), static_cast<int>(i));
 }
 
+namespace {
+
+CGame::StartProblem StartFromTags(const CGame& game, CPosition& start) {
+    const std::string fen = game.GetTag("FEN");
+    const GameRules rules = RulesOfGame(game.GetTag("Variant"), fen);
+    if (rules == GameRules::kUnsupported) return CGame::StartProblem::kUnsupportedVariant;
+    const bool chess960 = rules == GameRules::kChess960;
+    if (fen.empty()) {
+        if (chess960) start.SetChess960();
+        return CGame::StartProblem::kNone;
+    }
+    return start.SetFromFen(fen, chess960) ? CGame::StartProblem::kNone : CGame::StartProblem::kInvalidPosition;
+}
+
+}  // namespace
+
+CGame::StartProblem CGame::ReadStartPosition() {
+    m_start = CPosition();
+    const StartProblem problem = StartFromTags(*this, m_start);
+    m_bStartRead = problem == StartProblem::kNone;
+    if (!m_bStartRead) m_start = CPosition();
+    return problem;
+}
+
 CPosition CGame::GetStartPosition() const {
+    if (m_bStartRead) return m_start;
+    // A game the loader refused keeps the standard start position.
     CPosition position;
-    const std::string fen = GetTag("FEN");
-    // A rejected text leaves the standard start position; the loader has
-    // already refused such a game before anyone asks for its start.
-    if (!fen.empty()) position.SetFromFen(fen);
+    if (StartFromTags(*this, position) != StartProblem::kNone) return CPosition();
     return position;
 }

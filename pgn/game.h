@@ -44,8 +44,21 @@ public:
     const std::vector<std::string>& GetTagNames() const { return m_astrTagNames; }
     const std::vector<std::string>& GetTagValues() const { return m_astrTagValues; }
 
-    // The standard start position, or the one of a non-empty "FEN" tag when
-    // that text is accepted.
+    // What the tags of the game say of where its moves start.
+    enum class StartProblem {
+        kNone,
+        kUnsupportedVariant,  // the "Variant" tag names a game this program does not play
+        kInvalidPosition,     // the "FEN" tag holds no position the rules accept
+    };
+    // Reads the game's rules and start position from its tags, once the tag
+    // section is read: the standard start position, or the one of a
+    // non-empty "FEN" tag, by the rules of standard chess or of Chess960 (see
+    // pgn/variant.h). GetStartPosition gives it from then on, until Reset.
+    StartProblem ReadStartPosition();
+
+    // The start position that ReadStartPosition read; before that (or when
+    // it found a problem), the one the tags give as they stand, the
+    // standard start position when they give none.
     CPosition GetStartPosition() const;
 
     CGameNode* GetRoot() { return &m_root; }
@@ -71,6 +84,9 @@ private:
     std::vector<std::string> m_astrTagNames;
     std::vector<std::string> m_astrTagValues;
     std::vector<std::string> m_astrSpare;
+    // The start position, once ReadStartPosition has read it.
+    CPosition m_start;
+    bool m_bStartRead = false;
     CNodePool m_nodePool{sizeof(CGameNode)};  // before the root, which frees into it
     CGameNode m_root;
 };

@@ -75,10 +75,16 @@ struct LineState {
     // Before the last move of this line. Before the first move it is the
     // standard start position whatever the line's start: a variation opened
     // there is read from the standard start position, even under a FEN tag
-    // (deliberate, and kept). A line that has read a move always holds it
-    // as pending here: it is made only as the next move is read, and a move
-    // that is refused closes the line.
-    KnownPosition Previous() const { return pending.IsNull() ? KnownPosition() : current; }
+    // (deliberate, and kept), by the game's rules (standard or Chess960). A
+    // line that has read a move always holds it as pending here: it is made
+    // only as the next move is read, and a move that is refused closes the
+    // line.
+    KnownPosition Previous() const {
+        if (!pending.IsNull()) return current;
+        KnownPosition standard;
+        standard.position.chess960 = current.position.chess960;
+        return standard;
+    }
 
     // Takes a legal move of Current(), whose node is `child`.
     void Advance(Move move, CGameNode* child) {
@@ -112,13 +118,19 @@ LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
         return LoadOutcome::kFailed;
     }
 
-    CPosition start;
-    const std::string fen = game.GetTag("FEN");
-    if (!fen.empty() && !start.SetFromFen(fen)) {
-        message = LineMessage("Error: Line %d: Invalid start position", GetLine());
-        return LoadOutcome::kFailed;
+    switch (game.ReadStartPosition()) {
+        case CGame::StartProblem::kNone:
+            break;
+        case CGame::StartProblem::kUnsupportedVariant:
+            // Nothing of its movetext is read: the rules of chess would make
+            // positions of it that never stood.
+            message = LineMessage("Error: Line %d: Unsupported variant \"", GetLine()) + game.GetTag("Variant") + '"';
+            return LoadOutcome::kFailed;
+        case CGame::StartProblem::kInvalidPosition:
+            message = LineMessage("Error: Line %d: Invalid start position", GetLine());
+            return LoadOutcome::kFailed;
     }
-    return ParseLine(start, game.GetRoot(), game.GetNodePool(), message);
+    return ParseLine(game.GetStartPosition(), game.GetRoot(), game.GetNodePool(), message);
 }
 
 bool CPgnParser::ReadPlainTagPair(CGame& game) {

@@ -69,7 +69,8 @@ bool IsLoaderMessage(const std::string& message, bool loaded, long long lastLine
         const std::string rest = message.substr(at);
         return rest == "Unexpected End-of-file" || rest == "No PGN Headers found" ||
                rest == "Invalid start position" || rest == "Missing ')' after variation" ||
-               rest == "Variations nested too deeply";
+               rest == "Variations nested too deeply" ||
+               (rest.starts_with("Unsupported variant \"") && EndsWith(rest, "\""));
     }
     if (!SkipText(message, at, "Invalid move: ") || !SkipNumber(message, at, number) || number < 1 ||
         !SkipText(message, at, "."))
@@ -147,13 +148,15 @@ TEST(PgnParserCorpus, RealFilesLoadOrFailWithTheLoadersMessages) {
         {"niklasf__python-chess/data__pgn__chessbase-empty-line.pgn", {1, 0, "", "AlphaZero vs. Stockfish"}},
         // No tag section at all.
         {"notnil__chess/fixtures__pgns__0008.pgn", {0, 0, "Error: Line 1: No PGN Headers found", ""}},
-        // Non-standard chess: a crazyhouse drop inside a variation (which
-        // cuts the variation), antichess games (no Event tag), a Chess960
-        // start whose castling rights name rooks that are not in the corners.
+        // Other variants are refused by name before their movetext is read
+        // (a crazyhouse game, antichess games); Chess960 starts with the
+        // castling rights of rooks that are not in the corners (Shredder-FEN)
+        // load.
         {"niklasf__python-chess/data__pgn__knightvuillaume-jannlee-zh-lichess.pgn",
-         {1, 1, "", "Crazyhouse Bullet Arena"}},
-        {"niklasf__python-chess/data__pgn__antichess-programfox.pgn", {2, 2, "", "?"}},
-        {"Disservin__fastchess/app__tests__data__dfrc.pgn", {0, 0, "Error: Line 5: Invalid start position", ""}},
+         {0, 0, "Error: Line 17: Unsupported variant \"Crazyhouse\"", ""}},
+        {"niklasf__python-chess/data__pgn__antichess-programfox.pgn",
+         {0, 0, "Error: Line 3: Unsupported variant \"Antichess\"", ""}},
+        {"Disservin__fastchess/app__tests__data__dfrc.pgn", {4, 0, "", "?"}},
         // Evaluations such as "+/-" written after moves inside variations cut
         // those variations only.
         {"kevinludwig__chess-pgns/White__Slav-Exchange.pgn", {10, 4, "", "Slav Exchange, 6. ...Bf5 7. e3 Qb6"}},
