@@ -46,7 +46,7 @@ void CPosition::MakeMove(Move move) {
     }
 
     const int from = move.From();
-    int to = move.To();
+    const int to = move.To();
     const int piece = board[from];
     board[from] = EMPTY;
     int placed = piece;
@@ -73,16 +73,8 @@ void CPosition::MakeMove(Move move) {
         const bool white = piece > 0;
         const int side = white ? 0 : 2;  // the K (or k) right; Q (or q) follows
         if (move.IsSpecial()) {
-            // Chess960 castling, onto the rook's square: the king goes to the
-            // g-file or the c-file, the rook next to it on the inner side,
-            // whoever stood where before.
-            const int rank = from & 56;
-            const bool kingSide = to > from;
-            board[to] = EMPTY;
-            board[rank + (kingSide ? 5 : 3)] = white ? ROOK : -ROOK;
-            to = rank + (kingSide ? 6 : 2);
-            castling[side] = false;
-            castling[side + 1] = false;
+            MakeChess960Castling(white, from, to);
+            return;
         }
         kingSquare[white ? 1 : 0] = to;
         if (castling[side]) {
@@ -109,4 +101,21 @@ void CPosition::MakeMove(Move move) {
     whiteToMove = !whiteToMove;
     fullMoveNumber += static_cast<int32_t>(whiteToMove & (fullMoveNumber < kMaxCounter));
     board[to] = placed;
+}
+
+// Chess960 castling, onto the rook's square: the king goes to the g-file or
+// the c-file, the rook next to it on the inner side, whoever stood where
+// before. The king is already off its origin.
+void CPosition::MakeChess960Castling(bool white, int from, int rook) {
+    const int rank = from & 56;
+    const bool kingSide = rook > from;
+    const int king = rank + (kingSide ? 6 : 2);
+    board[rook] = EMPTY;
+    board[rank + (kingSide ? 5 : 3)] = white ? ROOK : -ROOK;
+    board[king] = white ? KING : -KING;
+    kingSquare[white ? 1 : 0] = king;
+    castling[white ? 0 : 2] = false;
+    castling[white ? 1 : 3] = false;
+    whiteToMove = !whiteToMove;
+    fullMoveNumber += static_cast<int32_t>(whiteToMove & (fullMoveNumber < kMaxCounter));
 }

@@ -170,6 +170,9 @@ private:
     // The pseudo-legal moves of the piece `code` standing on `square`.
     void GenerateMovesFrom(int square, int code, CMoveFrame& frame) const;
     void GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const;
+    // The rest of MakeMove for Chess960 castling, the king's move from
+    // `from` onto the square of its rook.
+    void MakeChess960Castling(bool white, int from, int rook);
     // The castling moves of the king on `from` by the rules of Chess960.
     void GenerateChess960Castling(bool white, int from, CMoveFrame& frame) const;
     // Reads a castling text ("O-O", "0-0-0+", ...) of a Chess960 position:
