@@ -360,6 +360,9 @@ bool CPosition::CastlingFieldNamesFiles(const std::string& fen) {
     bool white = true;
     if (!ReadPlacement(in, scratchBoard, kings) || !ReadSide(in, white)) return false;
     in.SkipSpace();
+    // A field that begins with "-" is that one character, as the readers
+    // take it.
+    if (!in.AtEnd() && *in.p == '-') return false;
     for (; !in.AtEnd() && !IsFenSpace(*in.p); ++in.p) {
         const char letter = ToLowerAscii(*in.p);
         if (letter >= 'a' && letter <= 'h') return true;

@@ -63,6 +63,7 @@ TEST(Chess960Fen, FileLettersInTheCastlingFieldMarkChess960) {
     EXPECT_TRUE(CPosition::CastlingFieldNamesFiles("r1k4r/8/8/8/8/8/8/R1K4R wKb - 0 1"));
     EXPECT_FALSE(CPosition::CastlingFieldNamesFiles("r1k4r/8/8/8/8/8/8/R1K4R w KQkq e3 0 1"));
     EXPECT_FALSE(CPosition::CastlingFieldNamesFiles("r1k4r/8/8/8/8/8/8/R1K4R w - e3 0 1"));
+    EXPECT_FALSE(CPosition::CastlingFieldNamesFiles("r1k4r/8/8/8/8/8/8/R1K4R w -e3 0 1"));
     EXPECT_FALSE(CPosition::CastlingFieldNamesFiles("r1k4r/8/8/8/8/8/8/R1K4R w"));
     EXPECT_FALSE(CPosition::CastlingFieldNamesFiles("not a position w Ab"));
 }
