@@ -188,12 +188,10 @@ void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
         return;
     }
 
-    if (epSquare != -1 && r == (white ? 4 : 3)) {
-        if (f > 0 && ahead - 1 == epSquare)
-            frame.Add(Move::Make(from, ahead - 1, PAWN, PAWN, true));
-        else if (f < 7 && ahead + 1 == epSquare)
-            frame.Add(Move::Make(from, ahead + 1, PAWN, PAWN, true));
-    }
+    if (f > 0 && IsEnPassantTarget(white, ahead - 1))
+        frame.Add(Move::Make(from, ahead - 1, PAWN, PAWN, true));
+    else if (f < 7 && IsEnPassantTarget(white, ahead + 1))
+        frame.Add(Move::Make(from, ahead + 1, PAWN, PAWN, true));
     if (f > 0 && isEnemy(ahead - 1)) frame.Add(Move::Make(from, ahead - 1, PAWN, PieceTypeOf(board[ahead - 1])));
     if (f < 7 && isEnemy(ahead + 1)) frame.Add(Move::Make(from, ahead + 1, PAWN, PieceTypeOf(board[ahead + 1])));
     if (board[ahead] == EMPTY) {
@@ -293,7 +291,7 @@ void CPosition::GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const
     const int pawn = white ? PAWN : -PAWN;
     const int back = white ? -8 : 8;  // from `to` toward the pawn's origin
     const int target = board[to];
-    const int toRank = RankOf(to), toFile = FileOf(to);
+    const int toRank = RankOf(to);
     const int promotionRank = white ? 7 : 0;
     auto addMoves = [&](int from, int captured) {
         if (toRank == promotionRank)
@@ -301,25 +299,22 @@ void CPosition::GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const
         else
             frame.Add(Move::Make(from, to, PAWN, captured));
     };
-    auto onBoard = [](int square) { return square >= 0 && square < 64; };
-
     if (target == EMPTY) {
-        const int one = to + back;
-        if (onBoard(one) && board[one] == pawn) addMoves(one, EMPTY);
-        const int two = one + back;
-        if (onBoard(two) && RankOf(two) == (white ? 1 : 6) && board[one] == EMPTY && board[two] == pawn)
-            frame.Add(Move::Make(two, to, PAWN));
+        // One step may promote; a double step never does.
+        const int from = PawnPushOrigin(white, to);
+        if (from >= 0 && from == to + back)
+            addMoves(from, EMPTY);
+        else if (from >= 0)
+            frame.Add(Move::Make(from, to, PAWN));
     }
 
     // The two origins a capture onto `to` can come from, one file either side.
     const bool enemy = IsPieceOf(target, !white);
-    const bool enPassant = epSquare != -1 && to == epSquare && toRank == (white ? 5 : 2);
+    const bool enPassant = IsEnPassantTarget(white, to);
     if (!enemy && !enPassant) return;
     for (int side = -1; side <= 1; side += 2) {
-        const int file = toFile + side;
-        if (file < 0 || file > 7) continue;
-        const int from = to + back + side;
-        if (!onBoard(from) || board[from] != pawn) continue;
+        const int from = PawnCaptureOrigin(white, to, side);
+        if (from < 0 || board[from] != pawn) continue;
         if (enPassant) frame.Add(Move::Make(from, to, PAWN, PAWN, true));
         if (enemy) addMoves(from, PieceTypeOf(target));
     }

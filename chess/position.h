@@ -204,13 +204,41 @@ private:
     // The origin hint that SAN needs for the move from -> to (a square
     // designator): what the rivals that can also go there ask for.
     int OriginHint(int from, int to, const CheckFacts& known) const;
-    // The common SAN forms read straight to their candidate origins: a
-    // knight, bishop, rook or queen move to a full square with at most a
-    // file, rank or square as origin, a king's step, and a pawn push or
-    // capture, each with a check suffix or none. True, with the move, when the text has such a
-    // form and exactly one legal move fits it (the answer of the general
-    // form then); false when the general form has to decide.
+    // The common SAN forms read straight to their candidate origins, each
+    // with a check suffix or none: a king's step, a knight, bishop, rook or
+    // queen move to a full square with at most a file, rank or square as
+    // origin, and a pawn push or capture. True, with the move, when the text
+    // has such a form and exactly one legal move fits it (the answer of the
+    // general form then); false when the general form has to decide.
     bool ReadCommonSan(const std::string& text, Move& move, const CheckFacts& known) const;
+    bool ReadKingStepSan(const std::string& text, Move& move, const CheckFacts& known) const;
+    bool ReadPieceSan(int type, const std::string& text, Move& move, const CheckFacts& known) const;
+    bool ReadPawnSan(const std::string& text, Move& move, const CheckFacts& known) const;
+
+    // Where the pawns of a colour come from onto a square, for generation
+    // and reading alike. The square of the pawn that pushes onto the empty
+    // square `to` (one step, or two from its start rank over an empty
+    // square), or -1.
+    int PawnPushOrigin(bool white, int to) const {
+        const int pawn = white ? PAWN : -PAWN;
+        const int one = to + (white ? -8 : 8);
+        if (one < 0 || one > 63) return -1;
+        if (board[one] == pawn) return one;
+        const int two = one + (white ? -8 : 8);
+        return board[one] == EMPTY && RankOf(to) == (white ? 3 : 4) && board[two] == pawn ? two : -1;
+    }
+    // The square from which a pawn takes onto `to` from the file beside it
+    // (`side` -1 toward the a-file, +1 toward the h-file), or -1 where that
+    // is off the board.
+    static int PawnCaptureOrigin(bool white, int to, int side) {
+        if ((side != 1 && side != -1) || FileOf(to) + side < 0 || FileOf(to) + side > 7) return -1;
+        const int from = to + (white ? -8 : 8) + side;
+        return from >= 0 && from < 64 ? from : -1;
+    }
+    // Whether a pawn of the colour takes en passant onto `to`.
+    bool IsEnPassantTarget(bool white, int to) const {
+        return epSquare != -1 && to == epSquare && RankOf(to) == (white ? 5 : 2);
+    }
 };
 
 // The start position's board, a1 first.

@@ -16,10 +16,31 @@ namespace {
 
 inline bool IsFileChar(char c) { return c >= 'a' && c <= 'h'; }
 inline bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
+// The lower-case "b" rule (deliberate). A "b" that begins a move text is the
+// b-file, never the bishop's letter: "b4" and "bxc5" are pawn moves. Two
+// kinds of text are bishop moves all the same, since no pawn move can be
+// meant: "bb5", which names the b-file twice, at once; and a text read as a
+// pawn move from the b-file onto a full square ("bc4", "bxc4") when no pawn
+// move fits it. As a promotion letter "b" is the bishop ("e8=b").
+struct LowerCaseB {
+    static constexpr bool IsFileLetter(char c) { return c == 'b'; }
+
+    enum Reading {
+        kPawnMove,           // as parsed
+        kBishopMove,         // a bishop move, whatever the parse said
+        kBishopIfNoPawnMove  // a bishop move when no pawn move fits it
+    };
+    // The reading of a text that parsed as piece `piece` from `from` to `to`.
+    static Reading Of(const std::string& text, char piece, int from, int to) {
+        if (piece != 'P' || text.empty() || !IsFileLetter(text[0])) return kPawnMove;
+        if (text.size() >= 2 && IsFileLetter(text[1])) return kBishopMove;
+        return from == FileDesignator(1) && IsFullSquare(to) ? kBishopIfNoPawnMove : kPawnMove;
+    }
+};
+
 // The letters that may begin a SAN text as its piece, in either case but
-// for the bishop: a lower-case "b" is the b-file (deliberate; see SanToMove
-// for when it is a bishop after all).
-inline bool IsPieceLetter(char c) { return c != 'b' && PieceCodeOfLetter(c) != EMPTY; }
+// for the bishop (see LowerCaseB).
+inline bool IsPieceLetter(char c) { return !LowerCaseB::IsFileLetter(c) && PieceCodeOfLetter(c) != EMPTY; }
 // The letters of a promotion, in either case, lower-case "b" included.
 inline bool IsPromotionLetter(char c) {
     const int code = PieceCodeOfLetter(c);
@@ -187,67 +208,69 @@ inline bool EndsWithCheckSuffix(const char* p, const char* end) {
 }  // namespace
 
 bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFacts& known) const {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    if (end - p < 2) return false;
+    if (text.size() < 2) return false;
+    const int type = kLeadingPieceType[static_cast<unsigned char>(text[0])];
+    if (type == KING) return ReadKingStepSan(text, move, known);
+    if (type != EMPTY) return ReadPieceSan(type, text, move, known);
+    return ReadPawnSan(text, move, known);
+}
+
+// "Kf1" or "Kxf1", from the king square. A move of two files may be
+// castling, which the general form reads.
+bool CPosition::ReadKingStepSan(const std::string& text, Move& move, const CheckFacts& known) const {
+    const char* p = text.data() + 1;
+    const char* const end = text.data() + text.size();
+    if (p != end && *p == 'x') ++p;
+    if (end - p < 2 || !IsFileChar(p[0]) || !IsRankChar(p[1]) || !EndsWithCheckSuffix(p + 2, end)) return false;
     const bool white = whiteToMove;
+    const int to = (p[1] - '1') * 8 + (p[0] - 'a');
+    const int from = kingSquare[white ? 1 : 0];
+    if (from < 0 || from > 63 || board[from] != (white ? KING : -KING) || IsPieceOf(board[to], white)) return false;
+    if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKing) == 0) return false;
+    move = Move::Make(from, to, KING, PieceTypeOf(board[to]));
+    return IsLegal(move, known, nullptr);
+}
+
+// The letter, an origin designator, "x", the destination square: the pieces
+// of the code that reach the square on an empty board, where the text
+// allows, a slider only when nothing stands between; one of them legal.
+bool CPosition::ReadPieceSan(int type, const std::string& text, Move& move, const CheckFacts& known) const {
+    SanInput in{text.data() + 1, text.data() + text.size()};
+    int origin = ReadDesignator(in);
+    if (in.Peek() == 'x') ++in.p;
+    int to = ReadDesignator(in);
+    // A single designator is the destination.
+    if (origin != kNoSquare && to == kNoSquare) std::swap(origin, to);
+    if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, in.end)) return false;
+    const bool white = whiteToMove;
+    const int target = board[to];
+    if (IsPieceOf(target, white)) return false;
+    const int code = white ? type : -type;
+    const int captured = PieceTypeOf(target);
+    const uint64_t occupied = Occupancy(board);
+    uint64_t origins = SquaresHolding(board, code) &
+                       kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)] &
+                       OriginSquares(origin);
     int found = 0;
-    // Each candidate that is legal counts; one is the answer.
-    auto consider = [&](Move candidate) {
-        if (IsLegal(candidate, known, nullptr)) {
+    for (; origins != 0; origins &= origins - 1) {
+        const int square = std::countr_zero(origins);
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(to << 6 | square)];
+        const uint64_t between = (line & kAttackQueen) != 0 ? SquaresBetween(to, square, static_cast<int>(line & 7)) : 0;
+        const Move candidate = Move::Make(square, to, type, captured);
+        if ((occupied & between) == 0 && IsLegal(candidate, known, nullptr)) {
             ++found;
             move = candidate;
         }
-    };
-
-    const int type = kLeadingPieceType[static_cast<unsigned char>(p[0])];
-    if (type == KING) {
-        // A king's step: "Kf1" or "Kxf1", from the king square. A move of two
-        // files may be castling, which the general form reads.
-        const bool capture = p[1] == 'x';
-        p += capture ? 2 : 1;
-        if (end - p < 2 || !IsFileChar(p[0]) || !IsRankChar(p[1]) || !EndsWithCheckSuffix(p + 2, end)) return false;
-        const int to = (p[1] - '1') * 8 + (p[0] - 'a');
-        const int from = kingSquare[white ? 1 : 0];
-        const int code = white ? KING : -KING;
-        if (from < 0 || from > 63 || board[from] != code || IsPieceOf(board[to], white)) return false;
-        if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKing) == 0) return false;
-        consider(Move::Make(from, to, KING, PieceTypeOf(board[to])));
-        return found == 1;
     }
-    if (type != EMPTY) {
-        // The letter, an origin designator, "x", the destination.
-        ++p;
-        SanInput in{p, end};
-        int origin = ReadDesignator(in);
-        if (in.Peek() == 'x') ++in.p;
-        int to = ReadDesignator(in);
-        // A single designator is the destination.
-        if (origin != kNoSquare && to == kNoSquare) std::swap(origin, to);
-        if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, end)) return false;
-        const int target = board[to];
-        if (IsPieceOf(target, white)) return false;
-        const int code = white ? type : -type;
-        const int captured = PieceTypeOf(target);
-        // The pieces of the code that reach the square on an empty board,
-        // where the text allows; a slider only when nothing stands between.
-        const uint64_t occupied = Occupancy(board);
-        uint64_t origins = SquaresHolding(board, code) &
-                           kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)] &
-                           OriginSquares(origin);
-        for (; origins != 0; origins &= origins - 1) {
-            const int square = std::countr_zero(origins);
-            const uint32_t line = g_attackTable[static_cast<std::size_t>(to << 6 | square)];
-            const uint64_t between = (line & kAttackQueen) != 0 ? SquaresBetween(to, square, static_cast<int>(line & 7)) : 0;
-            if ((occupied & between) == 0) consider(Move::Make(square, to, type, captured));
-        }
-        return found == 1;
-    }
+    return found == 1;
+}
 
-    // Pawns: "e4", "exd5", either with "=Q" (or R, B, N) on the last rank.
+// "e4", "exd5", either with "=Q" (or R, B, N) on the last rank.
+bool CPosition::ReadPawnSan(const std::string& text, Move& move, const CheckFacts& known) const {
+    const char* p = text.data();
+    const char* const end = p + text.size();
     if (!IsFileChar(p[0])) return false;
-    const int pawn = white ? PAWN : -PAWN;
-    const int back = white ? -8 : 8;
+    const bool white = whiteToMove;
     const int fromFile = p[0] - 'a';
     const bool capture = p[1] == 'x';
     if (capture) {
@@ -265,33 +288,26 @@ bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFa
         p += 2;
     }
     if (!EndsWithCheckSuffix(p, end)) return false;
-    const int toRank = RankOf(to);
     // A pawn move onto the last rank names its promotion, and no other does.
-    if ((toRank == (white ? 7 : 0)) != (promotion != 0)) return false;
+    if ((RankOf(to) == (white ? 7 : 0)) != (promotion != 0)) return false;
     const int target = board[to];
     if (!capture) {
         // A text without "x" fits captures onto the square too: onto a piece,
         // or en passant onto an empty square.
         if (target != EMPTY || to == epSquare) return false;
-        const int one = to + back;
-        if (one < 0 || one > 63) return false;
-        if (board[one] == pawn) {
-            consider(Move::Make(one, to, PAWN, EMPTY, promotion != 0, promotion));
-        } else if (board[one] == EMPTY && toRank == (white ? 3 : 4) && board[one + back] == pawn) {
-            consider(Move::Make(one + back, to, PAWN));
-        }
-        return found == 1;
+        const int from = PawnPushOrigin(white, to);
+        if (from < 0) return false;
+        move = Move::Make(from, to, PAWN, EMPTY, promotion != 0, promotion);
+        return IsLegal(move, known, nullptr);
     }
-    const int side = fromFile - FileOf(to);
-    if (side != 1 && side != -1) return false;
-    const int from = to + back + side;
-    if (from < 0 || from > 63 || board[from] != pawn) return false;
+    const int from = PawnCaptureOrigin(white, to, fromFile - FileOf(to));
+    if (from < 0 || board[from] != (white ? PAWN : -PAWN)) return false;
     const bool enemy = IsPieceOf(target, !white);
-    const bool enPassant = epSquare != -1 && to == epSquare && toRank == (white ? 5 : 2);
+    const bool enPassant = IsEnPassantTarget(white, to);
     if (enemy == enPassant) return false;  // neither, or a record that holds both
-    consider(enPassant ? Move::Make(from, to, PAWN, PAWN, true)
-                       : Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion));
-    return found == 1;
+    move = enPassant ? Move::Make(from, to, PAWN, PAWN, true)
+                     : Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion);
+    return IsLegal(move, known, nullptr);
 }
 
 bool CPosition::ReadChess960Castling(bool kingSide, Move& move, const CheckFacts& known) const {
@@ -318,8 +334,8 @@ bool CPosition::SanToMoveByGeneration(const std::string& text, Move& move, const
     int from, to;
     if (!ParseSan(text, piece, from, to, promotion)) return false;
 
-    // "bb5" is read as Bb5: no pawn move names the b-file twice (deliberate).
-    if (piece == 'P' && text.size() >= 2 && text[0] == 'b' && text[1] == 'b') {
+    const LowerCaseB::Reading lowerCaseB = LowerCaseB::Of(text, piece, from, to);
+    if (lowerCaseB == LowerCaseB::kBishopMove) {
         piece = 'B';
         from = kNoSquare;
     }
@@ -354,9 +370,8 @@ bool CPosition::SanToMoveByGeneration(const std::string& text, Move& move, const
     if (matches == 1) return true;
     if (matches >= 2) return false;
 
-    // "bc4" with no pawn move to fit is read once more as a bishop move
-    // (deliberate: a pawn move that fits is always taken first).
-    if (piece == 'P' && text[0] == 'b' && from == FileDesignator(1) && IsFullSquare(to)) {
+    // A pawn move that fits is always taken first.
+    if (lowerCaseB == LowerCaseB::kBishopIfNoPawnMove) {
         std::string bishop(1, 'B');
         bishop.append(text, 1, std::string::npos);
         if (!ParseSan(bishop, piece, from, to, promotion)) return false;
