@@ -29,6 +29,7 @@ std::string Folded(const std::string& text) {
 
 CGame::CGame() {
     for (const RosterTag& tag : kRoster) SetTag(tag.name, tag.value);
+    m_nRosterGiven = 0;
 }
 
 // The roster stays first and keeps its spelling: only its values go back to
@@ -45,6 +46,8 @@ void CGame::Reset() {
     }
     m_tagIndex.clear();
     for (std::size_t i = 0; i < kRosterSize; ++i) m_astrTagValues[i] = kRoster[i].value;
+    m_nRosterGiven = 0;
+    m_strMovetextResult.clear();
     m_bStartRead = false;
     m_root.DeleteChildren();
 }
@@ -71,6 +74,7 @@ void CGame::SetTag(const std::string& name, const std::string& value) {
     const int index = FindTag(name);
     if (index >= 0) {
         m_astrTagValues[static_cast<std::size_t>(index)] = value;
+        if (static_cast<std::size_t>(index) < std::size(kRoster)) m_nRosterGiven |= 1u << index;
         return;
     }
     m_astrTagNames.push_back(TakeSpare());
@@ -86,6 +90,14 @@ void CGame::SetTag(const std::string& name, const std::string& value) {
 std::string CGame::GetTag(const std::string& name) const {
     const int index = FindTag(name);
     return index < 0 ? std::string() : m_astrTagValues[static_cast<std::size_t>(index)];
+}
+
+std::string CGame::GetGivenTag(const std::string& name) const {
+    const int index = FindTag(name);
+    if (index < 0) return std::string();
+    const auto at = static_cast<std::size_t>(index);
+    if (at < std::size(kRoster) && (m_nRosterGiven >> at & 1) == 0) return std::string();
+    return m_astrTagValues[at];
 }
 
 // Names are unique ignoring case, so each folded name maps to its one index.

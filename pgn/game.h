@@ -40,6 +40,15 @@ public:
     void SetTag(const std::string& name, const std::string& value);
     // The value of the stored name equal to `name` ignoring case, or "".
     std::string GetTag(const std::string& name) const;
+    // The same for a tag that was set, "" for one that holds the roster's
+    // default value only ("????.??.??" for an absent Date, "*" for an
+    // absent Result).
+    std::string GetGivenTag(const std::string& name) const;
+
+    // The result token that ended the game's movetext ("1-0", "0-1",
+    // "1/2-1/2" or "*"), or "" when the movetext ended otherwise.
+    const std::string& GetMovetextResult() const { return m_strMovetextResult; }
+    void SetMovetextResult(const std::string& result) { m_strMovetextResult = result; }
 
     const std::vector<std::string>& GetTagNames() const { return m_astrTagNames; }
     const std::vector<std::string>& GetTagValues() const { return m_astrTagValues; }
@@ -84,6 +93,9 @@ private:
     std::vector<std::string> m_astrTagNames;
     std::vector<std::string> m_astrTagValues;
     std::vector<std::string> m_astrSpare;
+    // Bit i set when the roster's tag i was set after the roster was made.
+    unsigned m_nRosterGiven = 0;
+    std::string m_strMovetextResult;
     // The start position, once ReadStartPosition has read it.
     CPosition m_start;
     bool m_bStartRead = false;

@@ -130,7 +130,7 @@ LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
             message = LineMessage("Error: Line %d: Invalid start position", GetLine());
             return LoadOutcome::kFailed;
     }
-    return ParseLine(game.GetStartPosition(), game.GetRoot(), game.GetNodePool(), message);
+    return ParseLine(game.GetStartPosition(), game, message);
 }
 
 bool CPgnParser::ReadPlainTagPair(CGame& game) {
@@ -198,9 +198,10 @@ void CPgnParser::ReadTagPair(CGame& game) {
     game.SetTag(name, value);
 }
 
-void CPgnParser::SkipRestOfGame() {
+void CPgnParser::SkipRestOfGame(CGame& game) {
     for (;;) {
         const PgnTokenType t = NextToken(true);
+        if (t == tokResult) game.SetMovetextResult(GetText());
         if (t == tokEndOfInput || t == tokResult) return;
         if (t == tokLeftBracket) {
             UngetToken();
@@ -252,8 +253,8 @@ public:
     // end, or a failure that the message describes.
     enum class Step { kReadOn, kDone, kFailed };
 
-    CMovetextReader(CPgnParser& parser, CNodePool* pool, std::string& message)
-        : m_parser(parser), m_pPool(pool), m_message(message) {}
+    CMovetextReader(CPgnParser& parser, CGame& game, std::string& message)
+        : m_parser(parser), m_game(game), m_pPool(game.GetNodePool()), m_message(message) {}
 
     LoadOutcome Read(const CPosition& start, CGameNode* node) {
         m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
@@ -274,8 +275,10 @@ private:
             case tokRightParen:
                 m_parser.UngetToken();
                 return CloseLine();
-            case tokEndOfInput:
             case tokResult:
+                if (m_lines.size() == 1) m_game.SetMovetextResult(m_parser.GetText());
+                return CloseLine();
+            case tokEndOfInput:
                 return CloseLine();
             case tokInteger:
             case tokPeriod:
@@ -332,7 +335,7 @@ private:
             AppendInvalidMoveWarning(m_message, m_parser.GetLine(), current.position, text, mainLine);
             m_bCutShort = true;
             if (mainLine)
-                m_parser.SkipRestOfGame();
+                m_parser.SkipRestOfGame(m_game);
             else
                 m_parser.SkipRestOfVariation();
             return CloseLine();
@@ -347,13 +350,14 @@ private:
     }
 
     CPgnParser& m_parser;
+    CGame& m_game;
     CNodePool* m_pPool;
     std::string& m_message;
     std::vector<LineState> m_lines;
     bool m_bCutShort = false;  // a warning was given
 };
 
-LoadOutcome CPgnParser::ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message) {
-    CMovetextReader reader(*this, pool, message);
-    return reader.Read(start, node);
+LoadOutcome CPgnParser::ParseLine(const CPosition& start, CGame& game, std::string& message) {
+    CMovetextReader reader(*this, game, message);
+    return reader.Read(start, game.GetRoot());
 }

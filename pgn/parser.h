@@ -34,9 +34,10 @@ public:
 private:
     class CMovetextReader;
 
-    // Reads the movetext of a line from its start position into the tree below
-    // node, its variations included, making the new nodes in the pool.
-    LoadOutcome ParseLine(const CPosition& start, CGameNode* node, CNodePool* pool, std::string& message);
+    // Reads the game's movetext from its start position into the tree below
+    // its root, its variations included, making the new nodes in its pool;
+    // the result token that ends the movetext is kept in the game.
+    LoadOutcome ParseLine(const CPosition& start, CGame& game, std::string& message);
 
     void ReadTagPair(CGame& game);
     // The common form of the rest of a tag pair's line, `Name "Value"]` and
@@ -47,6 +48,8 @@ private:
     // The name and value of the tag pair being read, kept for their storage.
     std::string m_strTagName;
     std::string m_strTagValue;
-    void SkipRestOfGame();
+    // Skips to the end of the game's movetext; a result token that ends it
+    // is kept in the game.
+    void SkipRestOfGame(CGame& game);
     void SkipRestOfVariation();
 };
