@@ -17,7 +17,7 @@
 #include "app/game_loop.h"
 #include "app/parallel_run.h"
 #include "platform/console.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "app/game_loop.h"
 #include "app/test_sources.h"
 #include "platform/console.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "failing_source.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 
 namespace {
 
