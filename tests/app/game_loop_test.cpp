@@ -27,7 +27,8 @@ LoopResult RunOn(CByteSource& input, const ExportOptions& options) {
     int code;
     {
         CConsole console(out.Fd(), err.Fd());
-        code = RunGames(&input, &options, console);
+        CRunDecider decider(RunRules(options, false), console);
+        code = RunGames(&input, &options, console, decider);
         console.Flush();
     }
     return {code, out.Text(), err.Text()};
