@@ -37,7 +37,8 @@ struct Outcome {
 // Runs the loop (threads 1) or the parallel run on the input made by
 // `source`, twice: streams apart and into one file.
 template <typename MakeSource>
-Outcome RunOn(MakeSource makeSource, const ExportOptions& options, const ParallelSettings* settings) {
+Outcome RunOn(MakeSource makeSource, const ExportOptions& options, const ParallelSettings* settings,
+              bool looksCompressed = false) {
     Outcome outcome{};
     for (const bool together : {false, true}) {
         CapturedStream out, err;
@@ -45,7 +46,7 @@ Outcome RunOn(MakeSource makeSource, const ExportOptions& options, const Paralle
         {
             auto source = makeSource();
             CConsole console(out.Fd(), together ? out.Fd() : err.Fd());
-            CRunDecider decider(RunRules(options, false), console);
+            CRunDecider decider(RunRules(options, looksCompressed), console);
             bool leftBehind = false;
             code = settings == nullptr ? RunGames(&source, &options, console, decider)
                                        : RunGamesParallel(&source, &options, console, *settings, decider, leftBehind);
@@ -105,14 +106,16 @@ struct Cutting {
 };
 const Cutting kCuttings[] = {{2, 1, 5}, {2, 40, 7}, {8, 3, 4096}, {8, 200, 64}, {3, 1000, 333}, {8, 1 << 17, 1 << 18}};
 
-void ExpectSameAsOneThread(const std::string& input, const std::string& what) {
+// The rules are those of input that begins with a compression signature
+// when `looksCompressed` is set.
+void ExpectSameAsOneThread(const std::string& input, const std::string& what, bool looksCompressed = false) {
     for (const char* letters : kSwitchSets) {
         const ExportOptions options = Switches(letters);
         const auto source = [&] { return CMemorySource(input, 5); };
-        const Outcome single = RunOn(source, options, nullptr);
+        const Outcome single = RunOn(source, options, nullptr, looksCompressed);
         for (const Cutting& cutting : kCuttings) {
             const ParallelSettings settings{cutting.threads, cutting.segmentSize, cutting.chunkSize};
-            const Outcome parallel = RunOn(source, options, &settings);
+            const Outcome parallel = RunOn(source, options, &settings, looksCompressed);
             const std::string where = what + " -" + letters + " segments " + std::to_string(cutting.segmentSize);
             EXPECT_EQ(parallel.code, single.code) << where;
             EXPECT_EQ(parallel.err, single.err) << where;
@@ -174,6 +177,18 @@ TEST(ParallelRunTest, SegmentsInsideACommentArePassedOverOrReadAgain) {
     const CConsoleRecord inside = SegmentRecord(input, static_cast<std::size_t>(cut.offset), nextGame + 1);
     EXPECT_TRUE(FindFreshStart(inside, cut.offset).has_value());
     EXPECT_FALSE(FindFreshStart(inside, nextGame).has_value());
+}
+
+// Input that looks compressed ends at its failure on line 1, with -k too,
+// wherever the cuts fall; a later failure on line 1 (every line is line 1
+// with carriage returns alone) does the same, and any other is as always.
+TEST(ParallelRunTest, InputThatLooksCompressed) {
+    const std::string games = FixtureText("worked.pgn") + "\n" + FixtureText("keep-going.pgn");
+    ExpectSameAsOneThread("\x1f\x8b\x08\n" + games, "gzip signature", true);
+    std::string cr;
+    for (const char c : FixtureText("keep-going.pgn") + games) cr += c == '\n' ? '\r' : c;
+    ExpectSameAsOneThread(cr, "CR only", true);
+    ExpectSameAsOneThread(games, "failures after line 1", true);
 }
 
 // A game longer than many segments, among short ones; the line numbers of
