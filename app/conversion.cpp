@@ -100,8 +100,7 @@ int Convert(const Arguments& arguments) {
     // Input that is a compressed file gets one more line, the command that
     // would decompress it.
     if (decider.EndedAtCompressedInput())
-        console.WriteError(
-            CompressionHint(head, {name, arguments.standardInput || IsStandardInputPath(name)}));
+        console.WriteError(CompressionHint(head, {name, arguments.standardInput || IsStandardInputPath(name)}));
     const int exitCode = FinishOutput(console, code);
     // A thread still blocked reading the input (a pipe that gives nothing
     // more) reads into `input` and `file`: the process ends before they do.
