@@ -33,6 +33,8 @@ std::string FileWord(std::string_view name) {
 
 }  // namespace
 
+bool LooksCompressed(std::string_view head) { return FindFormat(head) != nullptr; }
+
 std::string CompressionHint(std::string_view head, const HintedInput& input) {
     const CompressedFormat* format = FindFormat(head);
     if (format == nullptr) return "";

@@ -12,8 +12,11 @@ struct HintedInput {
     bool standardInput = false;
 };
 
-// For input that begins with the signature of a gzip, bzip2, xz, zstd or zip
-// file:
+// Whether the input begins with the signature of a gzip, bzip2, xz, zstd or
+// zip file.
+bool LooksCompressed(std::string_view head);
+
+// For input that begins with such a signature:
 //   movetrace: games.pgn.gz looks gzip-compressed; try: gzip -dc games.pgn.gz | movetrace -
 //   movetrace: standard input looks gzip-compressed; try: gzip -dc FILE | movetrace -
 // The name is written as one shell word (see ShellWord), with "./" before a

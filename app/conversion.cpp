@@ -11,6 +11,7 @@
 #include "app/export_options.h"
 #include "app/game_loop.h"
 #include "app/parallel_run.h"
+#include "app/run_decider.h"
 #include "platform/head_source.h"
 #include "platform/input_file.h"
 
@@ -49,9 +50,6 @@ std::string VersionLine() {
     return line;
 }
 
-// The start of the game loop's message when a game fails to load on line 1.
-constexpr std::string_view kLoadErrorOnFirstLine = "Error loading PGN: Error: Line 1: ";
-
 void Write(CConsole& console, Channel channel, std::string_view line) {
     if (channel == Channel::kOutput)
         console.WriteLine(line);
@@ -75,21 +73,15 @@ bool IsStandardInputPath(std::string_view name) {
     return name == "/dev/stdin" || name == "/dev/fd/0" || name == "/proc/self/fd/0";
 }
 
-// A run that failed on the first line of input that looks compressed gets one
-// more line, the command that would decompress it.
-void HintAtCompression(CConsole& console, std::string_view head, const HintedInput& input) {
-    if (!console.GetLastMessage().starts_with(kLoadErrorOnFirstLine)) return;
-    const std::string hint = CompressionHint(head, input);
-    if (!hint.empty()) console.WriteError(hint);
-}
-
 // The games of the input, on one thread or on several.
-int RunGamesOn(CByteSource* input, const Arguments& arguments, CConsole& console, bool& leftReaderBehind) {
+int RunGamesOn(CByteSource* input, const Arguments& arguments, CConsole& console, CRunDecider& decider,
+               bool& leftReaderBehind) {
     // A single game gains nothing from threads.
-    if (arguments.threads <= 1 || !arguments.options.allGames) return RunGames(input, &arguments.options, console);
+    if (arguments.threads <= 1 || !arguments.options.allGames)
+        return RunGames(input, &arguments.options, console, decider);
     ParallelSettings settings;
     settings.threads = arguments.threads;
-    return RunGamesParallel(input, &arguments.options, console, settings, leftReaderBehind);
+    return RunGamesParallel(input, &arguments.options, console, settings, decider, leftReaderBehind);
 }
 
 int Convert(const Arguments& arguments) {
@@ -101,10 +93,14 @@ int Convert(const Arguments& arguments) {
         return kExitReadFailed;
     }
     CHeadSource input(&file);
+    const std::string_view head = input.ReadHead();
+    CRunDecider decider(RunRules(arguments.options, LooksCompressed(head)), console);
     bool leftReaderBehind = false;
-    const int code = RunGamesOn(&input, arguments, console, leftReaderBehind);
-    if (code == kExitLoadFailed)
-        HintAtCompression(console, input.GetHead(), {name, arguments.standardInput || IsStandardInputPath(name)});
+    const int code = RunGamesOn(&input, arguments, console, decider, leftReaderBehind);
+    // Input that is a compressed file gets one more line, the command that
+    // would decompress it.
+    if (decider.EndedAtCompressedInput())
+        console.WriteError(CompressionHint(head, {name, arguments.standardInput || IsStandardInputPath(name)}));
     const int exitCode = FinishOutput(console, code);
     // A thread still blocked reading the input (a pipe that gives nothing
     // more) reads into `input` and `file`: the process ends before they do.

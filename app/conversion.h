@@ -4,10 +4,7 @@
 
 #include "platform/console.h"
 
-// Returns the exit code: 0 success, 1 no file name, 2 bad argument, 3 the file
-// cannot be opened or read, 4 a game failed to load, 5 standard output failed.
-// --help, -h and --version (where no file of that name exists) exit with 0,
-// or 5 when their text cannot be written.
+// Returns the exit code of the run (app/exit_codes.h).
 int RunConversion(int argc, char* argv[]);
 
 // Where a text of the program goes: standard output when it was asked for

@@ -129,7 +129,7 @@ std::size_t CInputChunks::IndexOf(std::int64_t offset) {
 CInputChunks::ChunkPtr CInputChunks::Get(std::size_t index) {
     if (index == kReleased) return nullptr;
     std::lock_guard lock(m_pShared->mutex);
-    // A released chunk is never asked for again; should it be, the piece
+    // A released chunk is never asked for again; should it be, the segment
     // that asks ends, and its work is not used.
     return m_pShared->At(index);
 }
@@ -159,11 +159,11 @@ CInputChunks::Cut CInputChunks::FindCut(std::int64_t start, std::int64_t size, b
             s.Request(start);
             s.readable.wait(lock, [&] { return s.closed || start < s.size || s.ended; });
         }
-        if (s.closed) return {start, true, true};
+        if (s.closed) return {start, Cut::Kind::kEnd};
         if (from >= s.size) {
-            if (s.ended) return {s.size, true, true};
-            if (!wait || start >= s.size) return {start, false, false};
-            return {s.size, false, true};  // the end of what is read serves
+            if (s.ended) return {s.size, Cut::Kind::kEnd};
+            if (!wait || start >= s.size) return {start, Cut::Kind::kNotReady};
+            return {s.size, Cut::Kind::kInside};  // the end of what is read serves
         }
         index = s.Find(from);
     }
@@ -179,21 +179,21 @@ CInputChunks::Cut CInputChunks::FindCut(std::int64_t start, std::int64_t size, b
             std::lock_guard lock(s.mutex);
             chunk = s.At(index);
             if (chunk == nullptr) {
-                if (s.ended || s.closed) return {s.size, true, true};
-                if (!wait) return {pos, false, false};
-                return {pos, false, true};  // the end of what is read serves
+                if (s.ended || s.closed) return {s.size, Cut::Kind::kEnd};
+                if (!wait) return {pos, Cut::Kind::kNotReady};
+                return {pos, Cut::Kind::kInside};  // the end of what is read serves
             }
         }
         const std::string& bytes = chunk->bytes;
         for (std::size_t i = static_cast<std::size_t>(pos - chunk->offset); i < bytes.size(); ++i, ++pos) {
             const char c = bytes[i];
             if (lineStartsNext || (afterReturn && c != '\n')) {
-                if (knowPrevious && c == '[' && previousFirst != '[') return {pos, false, true};
-                if (pos - from >= kCutScanLimit) return {pos, false, true};
+                if (knowPrevious && c == '[' && previousFirst != '[') return {pos, Cut::Kind::kInside};
+                if (pos - from >= kCutScanLimit) return {pos, Cut::Kind::kInside};
                 knowPrevious = true;
                 previousFirst = c;
             }
-            if (pos - from >= kCutHardLimit) return {pos, false, true};
+            if (pos - from >= kCutHardLimit) return {pos, Cut::Kind::kInside};
             lineStartsNext = c == '\n';
             afterReturn = c == '\r';
         }

@@ -28,12 +28,15 @@ public:
     };
     using ChunkPtr = std::shared_ptr<const Chunk>;
 
-    // A place where a piece of the work may begin. atEnd: it is the end of
-    // the input. ready: false when the place is not known yet (see FindCut).
+    // A place where a segment of the work may begin.
     struct Cut {
+        enum class Kind {
+            kNotReady,  // not known yet (see FindCut)
+            kInside,    // a place inside the input
+            kEnd,       // the end of the input (or of a closed store)
+        };
         std::int64_t offset;
-        bool atEnd;
-        bool ready;
+        Kind kind;
     };
 
     // Starts reading the input, which must outlive this object unless the
@@ -58,17 +61,17 @@ public:
     // The line on which the byte at this offset stands (or the end of the
     // input, at its size); what holds it must not have been released.
     std::int64_t LineAt(std::int64_t offset);
-    // The end of the next piece of the work, which begins at `start` and
+    // The end of the next segment of the work, which begins at `start` and
     // should be about `size` bytes long: the first line start from
     // start + size on where a game probably begins, a line that begins with
     // "[" after one that does not (a blank line or the end of a movetext).
     // When none comes within a few megabytes, the next line start after
     // them or, without one, the place where the scan ended; the end of the
-    // input when it comes first. Any place serves: it is only where a piece
-    // of the work begins. Bytes not yet read are not waited for: the end of
-    // what is read serves as well. Only with `wait` does it wait, for one
-    // byte after `start` or the end of the input; without it, the cut is not
-    // ready while start + size is not read.
+    // input when it comes first. Any place serves: it is only where a
+    // segment of the work begins. Bytes not yet read are not waited for: the
+    // end of what is read serves as well. Only with `wait` does it wait, for
+    // one byte after `start` or the end of the input; without it, the cut is
+    // kNotReady while start + size is not read.
     Cut FindCut(std::int64_t start, std::int64_t size, bool wait);
     // The bytes before this offset are needed no more.
     void Release(std::int64_t offset);
@@ -89,7 +92,7 @@ private:
 };
 
 // The bytes of a CInputChunks from an offset on, as a byte source: the input
-// as the piece of a parallel run that begins there sees it, up to the end of
+// as the segment of a parallel run that begins there sees it, up to the end of
 // the input and its failure, if any. A closed store ends it early.
 class CChunkSource : public CByteSource {
 public:

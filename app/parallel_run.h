@@ -2,37 +2,32 @@
 // same output to the byte, the same messages in the same places among the
 // lines, and the same exit code.
 //
-// The input is cut into pieces at places where a game probably begins. Each
-// piece is read and exported on a worker thread into a record of its own
-// (CConsoleRecord) and stops at the first game it can prove to begin at or
-// after the piece's end. The records are written out in input order, each
-// from the game at which the one before it really ended: see parallel_run.cpp
-// for why that gives the bytes of the single-thread run.
+// The input is cut into segments at places where a game probably begins.
+// Each segment is read and exported on a worker thread into a record of its
+// own (segment_record.h) and stops at the first game it can prove to begin
+// at or after the segment's end. The records are written out in input order,
+// each from the game at which the one before it really ended, and the
+// events recorded in them go to the run's decider as they are written: see
+// parallel_run.cpp for why that gives the bytes of the single-thread run.
 #pragma once
 
 #include <cstddef>
 
 #include "app/export_options.h"
+#include "app/run_decider.h"
 #include "platform/byte_source.h"
 #include "platform/console.h"
 
-// What a run did with its pieces, for tests and measurements.
-struct ParallelStats {
-    std::size_t pieces = 0;     // written out, or passed over
-    std::size_t skipped = 0;    // passed over: the piece before ran beyond them
-    std::size_t readAgain = 0;  // read again from where the piece before really ended
-};
-
 struct ParallelSettings {
-    int threads = 2;                          // worker threads, 2 or more
-    std::size_t pieceSize = 128 * 1024;       // the input bytes of a piece, at least
-    std::size_t chunkSize = 256 * 1024;       // the unit in which the input is read and kept
-    ParallelStats* stats = nullptr;           // counted into, when given
+    int threads = 2;                       // worker threads, 2 or more
+    std::size_t segmentSize = 128 * 1024;  // the input bytes of a segment, at least
+    std::size_t chunkSize = 256 * 1024;    // the unit in which the input is read and kept
 };
 
-// Returns the exit code of RunGames on the same input. `leftReaderBehind`
-// is set when the run ended early while the thread that reads the input was
-// still blocked in a read: the input must then stay as it is until the
-// process ends, which should be soon (std::_Exit after writing out).
+// Returns the exit code of RunGames on the same input with the same decider,
+// which is told the same events in the same order. `leftReaderBehind` is set
+// when the run ended early while the thread that reads the input was still
+// blocked in a read: the input must then stay as it is until the process
+// ends, which should be soon (std::_Exit after writing out).
 int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole& console,
-                     const ParallelSettings& settings, bool& leftReaderBehind);
+                     const ParallelSettings& settings, CRunDecider& decider, bool& leftReaderBehind);

@@ -11,7 +11,7 @@
 #include "pgn/lexer.h"
 #include "pgn/parser.h"
 #include "pgn/stream.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 #include "sample_games.h"
 
 namespace {

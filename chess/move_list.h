@@ -61,8 +61,6 @@ public:
     CMoveList(const CMoveList&) = delete;
     CMoveList& operator=(const CMoveList&) = delete;
 
-    std::size_t GetCapacity() const { return m_nCapacity; }
-
 private:
     friend class CMoveFrame;
     static constexpr int kMaxFrames = CMoveFrame::kMaxFrames;

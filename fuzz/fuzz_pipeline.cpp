@@ -4,20 +4,26 @@
 // lines going on past games that fail to load (-k), all with variations and
 // leaves so that every node of every tree is visited. The EPD runs read their
 // input in small chunks, as from a pipe. A fourth run reads it on two threads
-// in tiny pieces, with and without -k, and must write exactly what one
-// thread writes.
+// in tiny segments, with and without -k, and must write exactly what one
+// thread writes, under the rules that the run's own first bytes give (with
+// a compression signature, a failed load on line 1 ends the run even with
+// -k).
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
+#include "app/compression_hint.h"
 #include "app/export_options.h"
 #include "app/game_loop.h"
 #include "app/parallel_run.h"
 #include "platform/console.h"
-#include "platform/memory_source.h"
+#include "platform/head_source.h"
+#include "test_support/memory_source.h"
 
 namespace {
 
@@ -35,7 +41,8 @@ void Run(const uint8_t* data, std::size_t size, bool epd, std::size_t chunkLimit
     options.includeLeaves = true;
     CMemorySource input(reinterpret_cast<const char*>(data), size, chunkLimit);
     CConsole console(NullFd(), NullFd());
-    const int code = RunGames(&input, &options, console);
+    CRunDecider decider(RunRules(options, false), console);
+    const int code = RunGames(&input, &options, console, decider);
     // An in-memory source never fails to read, and /dev/null takes every write.
     if (code != 0 && code != 4) std::abort();
     if (!console.IsOk()) std::abort();
@@ -56,18 +63,21 @@ void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing) {
     options.keepGoing = keepGoing;
     options.includeVariations = true;
     const char* bytes = reinterpret_cast<const char*>(data);
+    const RunRules rules(options, LooksCompressed(std::string_view(bytes, std::min(size, CHeadSource::kHeadSize))));
     CConsoleRecord single, parallel;
     int singleCode, parallelCode;
     {
         CMemorySource input(bytes, size);
         CConsole console(single);
-        singleCode = RunGames(&input, &options, console);
+        CRunDecider decider(rules, console);
+        singleCode = RunGames(&input, &options, console, decider);
     }
     {
         CMemorySource input(bytes, size, 3);
         CConsole console(parallel);
+        CRunDecider decider(rules, console);
         bool leftBehind = false;
-        parallelCode = RunGamesParallel(&input, &options, console, ParallelSettings{2, 32, 61}, leftBehind);
+        parallelCode = RunGamesParallel(&input, &options, console, ParallelSettings{2, 32, 61}, decider, leftBehind);
         if (leftBehind) std::abort();
     }
     if (singleCode != parallelCode || !SameRecords(single, parallel)) std::abort();

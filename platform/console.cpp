@@ -117,17 +117,13 @@ void CConsole::WriteLongLine(std::string_view line) {
 
 void CConsole::WriteError(std::string_view text) {
     Flush();
-    m_strErrorLine.assign(text);
-    m_strErrorLine += '\n';
     if (m_pRecord != nullptr) {
         m_pRecord->events.push_back({m_pRecord->out.size(), CConsoleRecord::kMessage, 0, std::string(text)});
         return;
     }
-    WriteAll(m_nErrFd, m_strErrorLine.data(), m_strErrorLine.size());
-}
-
-std::string_view CConsole::GetLastMessage() const {
-    std::string_view line = m_strErrorLine;
-    if (!line.empty()) line.remove_suffix(1);
-    return line;
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text);
+    line += '\n';
+    WriteAll(m_nErrFd, line.data(), line.size());
 }

@@ -88,11 +88,9 @@ public:
         if (m_bLineMode || m_nUsed >= kBufferSize) Flush();
     }
 
-    // Flushes standard output, then writes the text and a newline to standard error.
+    // Flushes standard output, then writes the text and a newline to
+    // standard error, in one write.
     void WriteError(std::string_view text);
-    // The text of the message written last to standard error, without its
-    // newline; empty before the first.
-    std::string_view GetLastMessage() const;
 
     // Writes out what is pending; false when standard output is not usable.
     bool Flush();
@@ -134,5 +132,4 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
     std::string m_strFailure;
-    std::string m_strErrorLine;  // the last message and its newline
 };

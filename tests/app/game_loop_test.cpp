@@ -1,19 +1,27 @@
 // The game loop on inputs whose reading fails part way: the games read before
 // the failure keep their lines, the game being read is not exported, and the
-// run ends with the read error and exit code 3.
+// run ends with the read error and exit code 3. And the failed loads that it
+// tells of: on the line that their messages name.
 #include "app/game_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/export_options.h"
+#include "app/run_decider.h"
+#include "app/test_sources.h"
+#include "pgn/parser.h"
 #include "platform/byte_source.h"
 #include "platform/console.h"
-#include "app/test_sources.h"
+#include "test_support/memory_source.h"
 
 namespace {
 
@@ -27,7 +35,8 @@ LoopResult RunOn(CByteSource& input, const ExportOptions& options) {
     int code;
     {
         CConsole console(out.Fd(), err.Fd());
-        code = RunGames(&input, &options, console);
+        CRunDecider decider(RunRules(options, false), console);
+        code = RunGames(&input, &options, console, decider);
         console.Flush();
     }
     return {code, out.Text(), err.Text()};
@@ -73,5 +82,62 @@ TEST_P(ReadFailureTest, SingleGameEndsFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Chunks, ReadFailureTest, ::testing::Values(std::size_t{1}, std::size_t{7}, std::size_t{1} << 20),
                          [](const auto& info) { return "Chunk" + std::to_string(info.param); });
+
+// Takes down the line of each failed load, and reads on as with -k.
+class FailureLines : public CRunEvents {
+public:
+    bool GameStarts(std::optional<std::int64_t>) override { return true; }
+    bool LoadFailed(const FailedLoad& failure) override {
+        lines.push_back(failure.line);
+        return true;
+    }
+    bool GameWritten() override { return true; }
+    void ReadFailed() override {}
+    void InputEnded() override {}
+
+    std::vector<int> lines;
+};
+
+// The line numbers of the messages of failed loads, in order.
+std::vector<int> MessageLines(const CConsoleRecord& record) {
+    const std::string head = "Error loading PGN: Error: Line ";
+    std::vector<int> lines;
+    for (const CConsoleRecord::Event& event : record.events)
+        if (event.kind == CConsoleRecord::kMessage && event.text.starts_with(head))
+            lines.push_back(std::stoi(event.text.substr(head.size())));
+    return lines;
+}
+
+// Every way a load fails, alone and in one input, and after line ends of
+// every kind: the failure comes with the line that its message names.
+TEST(GameLoopTest, AFailedLoadIsToldWithTheLineOfItsMessage) {
+    const std::string tooDeep = "[Event \"deep\"]\n\n1. e4 " + std::string(CPgnParser::kMaxVariationDepth + 1, '(') + "\n";
+    const std::string failures[] = {
+        "1. e4 *\n",                                                   // no tag section
+        "\n\n[Event \"x\"]\n[FEN \"8/8/8/8\"]\n\n\n1. e4 *\n",           // a FEN that the rules refuse
+        "[Event \"x\"]\n\n1. e4 (1. d4\n\n[Event \"y\"]\n\n1. e4 *\n",     // a variation left open
+        "[Event \"x\"]\n\n1. e4 *\n\n{a comment\nover\nlines",              // the end inside a comment
+        tooDeep,
+    };
+    std::string all;
+    for (const std::string& failure : failures) all += failure + "\n";
+    std::string crlf;
+    for (const char c : all) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::vector<std::string> inputs(std::begin(failures), std::end(failures));
+    inputs.push_back(all);
+    inputs.push_back(crlf);
+    ExportOptions options;
+    options.keepGoing = true;
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input.substr(0, 60));
+        CMemorySource source(input, 7);
+        CConsoleRecord record;
+        CConsole console(record);
+        FailureLines told;
+        RunGamesFrom(&source, 0, 1, &options, console, told);
+        EXPECT_FALSE(told.lines.empty());
+        EXPECT_EQ(told.lines, MessageLines(record));
+    }
+}
 
 }  // namespace

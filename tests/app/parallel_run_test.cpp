@@ -1,13 +1,15 @@
 // The game loop on several threads against the loop on one: for every input,
-// switch and way of cutting the input into pieces, the same bytes on each
+// switch and way of cutting the input into segments, the same bytes on each
 // stream, the same messages in the same places among the lines, the same
-// exit code. Tiny pieces and chunks put the cuts everywhere: inside tag
+// exit code. Tiny segments and chunks put the cuts everywhere: inside tag
 // pairs, comments, variations and line ends.
 #include "app/parallel_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,9 +19,12 @@
 
 #include "app/export_options.h"
 #include "app/game_loop.h"
+#include "app/input_chunks.h"
+#include "app/run_decider.h"
+#include "app/segment_record.h"
 #include "app/test_sources.h"
 #include "platform/console.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 
 namespace {
 
@@ -32,7 +37,8 @@ struct Outcome {
 // Runs the loop (threads 1) or the parallel run on the input made by
 // `source`, twice: streams apart and into one file.
 template <typename MakeSource>
-Outcome RunOn(MakeSource makeSource, const ExportOptions& options, const ParallelSettings* settings) {
+Outcome RunOn(MakeSource makeSource, const ExportOptions& options, const ParallelSettings* settings,
+              bool looksCompressed = false) {
     Outcome outcome{};
     for (const bool together : {false, true}) {
         CapturedStream out, err;
@@ -40,9 +46,10 @@ Outcome RunOn(MakeSource makeSource, const ExportOptions& options, const Paralle
         {
             auto source = makeSource();
             CConsole console(out.Fd(), together ? out.Fd() : err.Fd());
+            CRunDecider decider(RunRules(options, looksCompressed), console);
             bool leftBehind = false;
-            code = settings == nullptr ? RunGames(&source, &options, console)
-                                       : RunGamesParallel(&source, &options, console, *settings, leftBehind);
+            code = settings == nullptr ? RunGames(&source, &options, console, decider)
+                                       : RunGamesParallel(&source, &options, console, *settings, decider, leftBehind);
             console.Flush();
             EXPECT_FALSE(leftBehind);
         }
@@ -95,27 +102,28 @@ const char* const kSwitchSets[] = {"", "k", "evlk", "evl", "wk", "bvk"};
 
 struct Cutting {
     int threads;
-    std::size_t pieceSize, chunkSize;
+    std::size_t segmentSize, chunkSize;
 };
 const Cutting kCuttings[] = {{2, 1, 5}, {2, 40, 7}, {8, 3, 4096}, {8, 200, 64}, {3, 1000, 333}, {8, 1 << 17, 1 << 18}};
 
-ParallelStats ExpectSameAsOneThread(const std::string& input, const std::string& what) {
-    ParallelStats stats;
+// The rules are those of input that begins with a compression signature
+// when `looksCompressed` is set.
+void ExpectSameAsOneThread(const std::string& input, const std::string& what, bool looksCompressed = false) {
     for (const char* letters : kSwitchSets) {
         const ExportOptions options = Switches(letters);
         const auto source = [&] { return CMemorySource(input, 5); };
-        const Outcome single = RunOn(source, options, nullptr);
+        const Outcome single = RunOn(source, options, nullptr, looksCompressed);
         for (const Cutting& cutting : kCuttings) {
-            const ParallelSettings settings{cutting.threads, cutting.pieceSize, cutting.chunkSize, &stats};
-            const Outcome parallel = RunOn(source, options, &settings);
-            EXPECT_EQ(parallel.code, single.code) << what << " -" << letters << " pieces " << cutting.pieceSize;
-            EXPECT_EQ(parallel.err, single.err) << what << " -" << letters << " pieces " << cutting.pieceSize;
-            EXPECT_EQ(parallel.both, single.both) << what << " -" << letters << " pieces " << cutting.pieceSize;
+            const ParallelSettings settings{cutting.threads, cutting.segmentSize, cutting.chunkSize};
+            const Outcome parallel = RunOn(source, options, &settings, looksCompressed);
+            const std::string where = what + " -" + letters + " segments " + std::to_string(cutting.segmentSize);
+            EXPECT_EQ(parallel.code, single.code) << where;
+            EXPECT_EQ(parallel.err, single.err) << where;
+            EXPECT_EQ(parallel.both, single.both) << where;
             // Compared last: the longest to show.
-            EXPECT_EQ(parallel.out, single.out) << what << " -" << letters << " pieces " << cutting.pieceSize;
+            EXPECT_EQ(parallel.out, single.out) << where;
         }
     }
-    return stats;
 }
 
 TEST(ParallelRunTest, EveryFixtureAlone) {
@@ -126,17 +134,66 @@ TEST(ParallelRunTest, EveryFixtureAlone) {
 
 TEST(ParallelRunTest, AllFixturesInOneInput) { ExpectSameAsOneThread(AllFixtures(), "all fixtures"); }
 
-// Tag pairs inside comments, where the cuts fall: some pieces begin with a
+// Tag pairs inside comments, where the cuts fall: some segments begin with a
 // game that is none, are passed over, or are read again from the true start.
 TEST(ParallelRunTest, TagPairsInsideComments) {
-    const ParallelStats stats = ExpectSameAsOneThread(FixtureText("comment-tags.pgn"), "comment-tags.pgn");
-    EXPECT_GT(stats.skipped, 0u);
-    EXPECT_GT(stats.readAgain, 0u);
+    ExpectSameAsOneThread(FixtureText("comment-tags.pgn"), "comment-tags.pgn");
 }
 
-// A game longer than many pieces, among short ones; the line numbers of
+// The record of the segment [start, stop) of the input, read as the threaded
+// run reads it.
+CConsoleRecord SegmentRecord(const std::string& input, std::size_t start, std::int64_t stop) {
+    const ExportOptions options;
+    CConsoleRecord record;
+    CMemorySource source(input.substr(start), 5);
+    CConsole console(record);
+    CSegmentRecorder recorder(console, RunRules(options, false), stop);
+    const std::int64_t line = 1 + std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(start), '\n');
+    RunGamesFrom(&source, static_cast<std::int64_t>(start), line, &options, console, recorder);
+    return record;
+}
+
+// What the fixture above makes the merge do, where the smallest segments are
+// cut: the first segment runs on over the next cut, to the true start of
+// the next game, so that the segments that end before it are passed over;
+// and the segment that begins at that cut, inside the comment, reads a game
+// that is none and never finds that start, so that it is read again.
+TEST(ParallelRunTest, SegmentsInsideACommentArePassedOverOrReadAgain) {
+    const std::string input = FixtureText("comment-tags.pgn");
+    const auto notAGame = static_cast<std::int64_t>(input.find("[Event \"not a game\"]"));
+    const auto nextGame = static_cast<std::int64_t>(input.find("[Event \"b\"]"));
+    CMemorySource source(input);
+    CInputChunks chunks(&source, 64, 1 << 20);
+    chunks.IndexOf(static_cast<std::int64_t>(input.size()) - 1);  // all of it read, for the scan
+    const CInputChunks::Cut cut = chunks.FindCut(0, 1, true);
+    ASSERT_EQ(cut.kind, CInputChunks::Cut::Kind::kInside);
+    ASSERT_EQ(cut.offset, notAGame);
+
+    const CConsoleRecord first = SegmentRecord(input, 0, cut.offset);
+    ASSERT_FALSE(first.events.empty());
+    EXPECT_EQ(first.events.back().kind, kMarkSegmentEnd);
+    EXPECT_EQ(first.events.back().value, nextGame);
+
+    const CConsoleRecord inside = SegmentRecord(input, static_cast<std::size_t>(cut.offset), nextGame + 1);
+    EXPECT_TRUE(FindFreshStart(inside, cut.offset).has_value());
+    EXPECT_FALSE(FindFreshStart(inside, nextGame).has_value());
+}
+
+// Input that looks compressed ends at its failure on line 1, with -k too,
+// wherever the cuts fall; a later failure on line 1 (every line is line 1
+// with carriage returns alone) does the same, and any other is as always.
+TEST(ParallelRunTest, InputThatLooksCompressed) {
+    const std::string games = FixtureText("worked.pgn") + "\n" + FixtureText("keep-going.pgn");
+    ExpectSameAsOneThread("\x1f\x8b\x08\n" + games, "gzip signature", true);
+    std::string cr;
+    for (const char c : FixtureText("keep-going.pgn") + games) cr += c == '\n' ? '\r' : c;
+    ExpectSameAsOneThread(cr, "CR only", true);
+    ExpectSameAsOneThread(games, "failures after line 1", true);
+}
+
+// A game longer than many segments, among short ones; the line numbers of
 // the warning after it count from the start of the input.
-TEST(ParallelRunTest, AGameLongerThanManyPieces) {
+TEST(ParallelRunTest, AGameLongerThanManySegments) {
     std::string input = "[Event \"short\"]\n\n1. e4 e5 *\n\n[Event \"long\"]\n\n";
     for (int i = 1; i <= 100; ++i)
         input += std::to_string(2 * i - 1) + ". Nf3 Nf6 " + std::to_string(2 * i) + ". Ng1 Ng8 {a comment\n[Event \"x\"]\n}\n";
@@ -167,7 +224,7 @@ TEST(ParallelRunTest, AReadFailurePartWay) {
         const Outcome single = RunOn(source, ExportOptions{}, nullptr);
         EXPECT_EQ(single.code, 3) << "failure at " << at;
         for (const Cutting& cutting : kCuttings) {
-            const ParallelSettings settings{cutting.threads, cutting.pieceSize, cutting.chunkSize};
+            const ParallelSettings settings{cutting.threads, cutting.segmentSize, cutting.chunkSize};
             EXPECT_EQ(RunOn(source, ExportOptions{}, &settings), single) << "failure at " << at;
         }
     }
@@ -187,16 +244,18 @@ TEST(ParallelRunTest, AClosedOutputEndsTheRun) {
             CapturedStream err;
             CMemorySource source(input);
             CConsole console(fds[1], err.Fd());
+            CRunDecider decider(RunRules(options, false), console);
             bool leftBehind = false;
-            const int code = settings == nullptr ? RunGames(&source, &options, console)
-                                                 : RunGamesParallel(&source, &options, console, *settings, leftBehind);
+            const int code = settings == nullptr
+                                 ? RunGames(&source, &options, console, decider)
+                                 : RunGamesParallel(&source, &options, console, *settings, decider, leftBehind);
             ::close(fds[1]);
             return std::make_pair(code, err.Text());
         };
         const auto single = run(nullptr);
         for (const Cutting& cutting : kCuttings) {
-            const ParallelSettings settings{cutting.threads, cutting.pieceSize, cutting.chunkSize};
-            EXPECT_EQ(run(&settings), single) << "-" << letters << " pieces " << cutting.pieceSize;
+            const ParallelSettings settings{cutting.threads, cutting.segmentSize, cutting.chunkSize};
+            EXPECT_EQ(run(&settings), single) << "-" << letters << " segments " << cutting.segmentSize;
         }
     }
 }

@@ -258,6 +258,24 @@ TEST_P(SignatureTest, StandardInputGetsTheHint) {
     }
 }
 
+// With -k too the run ends at that failure, since nothing after it can be
+// PGN: a tag line that the compressed bytes hold by chance begins no game.
+// On threads, the same bytes.
+TEST_P(SignatureTest, KeepGoingEndsAtTheFirstFailure) {
+    const SignatureCase& c = GetParam();
+    const std::string bytes = c.bytes + "\n[Event \"by chance\"]\n\n1. e4 *\n";
+    ScratchDir dir;
+    dir.Write(c.fileName, bytes);
+    const std::vector<std::vector<std::string>> switchSets = {
+        {"-k"}, {"-k", "-e", "-v", "-l"}, {"-k", "-s"}, {"-k", "-j2"}, {"-e", "-k", "-j8"}, {"-j2"}};
+    for (const std::vector<std::string>& switches : switchSets) {
+        SCOPED_TRACE(switches.back());
+        ExpectResult(RunMovetrace(Args(c.fileName, switches), dir.Path()), "", kLineOneError + c.fileHint + "\n", 4);
+        ExpectResult(RunMovetrace(Args("-", switches), PipeSetup(dir.Path(), bytes)), "",
+                     kLineOneError + c.stdinHint + "\n", 4);
+    }
+}
+
 const SignatureCase kSignatureCases[] = {
     {"Gzip", "games.pgn.gz", "\x1f\x8b\x08\x08\x29\x2f\x2a\x6b\x00\x03games.pgn\0\x8d\x92\n\xc1"s,
      "movetrace: games.pgn.gz looks gzip-compressed; try: gzip -dc games.pgn.gz | movetrace -",
@@ -311,7 +329,7 @@ TEST(CliHabitsHint, FileNameIsOneShellWord) {
 }
 
 // Input that does not begin with a signature, or does not fail on line 1,
-// gets no hint.
+// gets no hint, and -k reads on as always.
 struct NoHintCase {
     const char* name;
     std::string bytes;
@@ -324,12 +342,17 @@ void PrintTo(const NoHintCase& c, std::ostream* os) { *os << c.name; }
 
 class NoHintTest : public ::testing::TestWithParam<NoHintCase> {};
 
+// With -k as well: each failure here is the input's last game.
 TEST_P(NoHintTest, MessagesAsBefore) {
     const NoHintCase& c = GetParam();
     ScratchDir dir;
     dir.Write("games.pgn", c.bytes);
-    ExpectResult(RunMovetrace({"games.pgn"}, dir.Path()), Expected(c.expected), c.err, c.code);
-    ExpectResult(RunMovetrace({"-"}, PipeSetup(dir.Path(), c.bytes)), Expected(c.expected), c.err, c.code);
+    for (const std::vector<std::string>& switches : {std::vector<std::string>{}, std::vector<std::string>{"-k"}}) {
+        SCOPED_TRACE(switches.empty() ? "" : switches[0]);
+        ExpectResult(RunMovetrace(Args("games.pgn", switches), dir.Path()), Expected(c.expected), c.err, c.code);
+        ExpectResult(RunMovetrace(Args("-", switches), PipeSetup(dir.Path(), c.bytes)), Expected(c.expected), c.err,
+                     c.code);
+    }
 }
 
 const NoHintCase kNoHintCases[] = {

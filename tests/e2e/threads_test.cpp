@@ -53,10 +53,10 @@ TEST(E2eThreads, EveryFixture) {
     }
 }
 
-// An input of many pieces: thousands of games with variations, comments
-// that hold tag pairs, warnings, one game far longer than a piece, and a
+// An input of many segments: thousands of games with variations, comments
+// that hold tag pairs, warnings, one game far longer than a segment, and a
 // game that fails to load part way.
-std::string ManyPieces() {
+std::string ManySegments() {
     std::string games;
     for (int i = 0; i < 3000; ++i) {
         games += Fixture(i % 3 == 0 ? "comment-tags.pgn" : i % 3 == 1 ? "worked.pgn" : "invalid-move.pgn") + "\n";
@@ -72,17 +72,17 @@ std::string ManyPieces() {
     return games;
 }
 
-TEST(E2eThreads, ManyPiecesFromAFile) {
+TEST(E2eThreads, ManySegmentsFromAFile) {
     ScratchDir dir;
-    dir.Write("many.pgn", ManyPieces());
+    dir.Write("many.pgn", ManySegments());
     ExpectSameWithThreads(dir.Path(), {"many.pgn"});
     ExpectSameWithThreads(dir.Path(), {"many.pgn", "-k"});
     ExpectSameWithThreads(dir.Path(), {"many.pgn", "-e", "-v", "-l", "-k", "-w"});
 }
 
-TEST(E2eThreads, ManyPiecesWithCarriageReturns) {
+TEST(E2eThreads, ManySegmentsWithCarriageReturns) {
     std::string crlf, cr;
-    for (const char c : ManyPieces()) {
+    for (const char c : ManySegments()) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
         cr += c == '\n' ? '\r' : c;
     }
@@ -93,11 +93,11 @@ TEST(E2eThreads, ManyPiecesWithCarriageReturns) {
     ExpectSameWithThreads(dir.Path(), {"cr.pgn", "-k", "-e"});
 }
 
-TEST(E2eThreads, ManyPiecesThroughAPipe) {
+TEST(E2eThreads, ManySegmentsThroughAPipe) {
     RunSetup setup;
     setup.dir = kFixtures;
     setup.stdinFromPipe = true;
-    setup.stdinData = ManyPieces();
+    setup.stdinData = ManySegments();
     const RunResult single = RunMovetrace({"/dev/stdin", "-k", "-e"}, setup);
     EXPECT_EQ(single.code, 4);
     for (const char* threads : kThreadSwitches) {
@@ -110,7 +110,7 @@ TEST(E2eThreads, ManyPiecesThroughAPipe) {
 
 TEST(E2eThreads, AFullDevice) {
     ScratchDir dir;
-    dir.Write("many.pgn", ManyPieces());
+    dir.Write("many.pgn", ManySegments());
     RunSetup setup;
     setup.dir = dir.Path();
     setup.stdoutPath = "/dev/full";
@@ -127,7 +127,7 @@ TEST(E2eThreads, AFullDevice) {
 // soon: the threads do not read on to the end.
 TEST(E2eThreads, AClosedPipe) {
     ScratchDir dir;
-    dir.Write("many.pgn", ManyPieces());
+    dir.Write("many.pgn", ManySegments());
     for (const char* threads : kThreadSwitches) {
         RunSetup setup;
         setup.dir = dir.Path();

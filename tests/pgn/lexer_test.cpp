@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 
 namespace {
 

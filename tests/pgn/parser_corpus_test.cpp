@@ -16,7 +16,7 @@
 #include "pgn/game.h"
 #include "pgn/parser.h"
 #include "pgn/stream.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 #include "tree/game_node.h"
 
 namespace {

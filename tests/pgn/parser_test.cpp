@@ -17,7 +17,7 @@
 #include "chess/position.h"
 #include "pgn/game.h"
 #include "pgn/stream.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 #include "tree/game_node.h"
 
 namespace {

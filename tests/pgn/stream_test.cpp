@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/input_file.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 
 namespace {
 

@@ -61,22 +61,20 @@ TEST(ConsoleTest, KeepsEveryLineInOrderWhateverItsLength) {
     std::fclose(file);
 }
 
-TEST(ConsoleTest, RemembersTheLastMessage) {
+// Each message is its line, an empty one too, among the lines in order.
+TEST(ConsoleTest, MessagesAreLinesOfTheirOwn) {
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     const int fd = ::fileno(file);
     {
         CConsole console(fd, fd);
-        EXPECT_EQ(console.GetLastMessage(), "");
         console.WriteError("first");
         console.WriteLine("a line");
-        EXPECT_EQ(console.GetLastMessage(), "first");
         console.WriteError("second message");
-        EXPECT_EQ(console.GetLastMessage(), "second message");
         console.WriteError("");
-        EXPECT_EQ(console.GetLastMessage(), "");
+        console.WriteLine("last");
     }
-    EXPECT_EQ(ReadAll(fd), "first\na line\nsecond message\n\n");
+    EXPECT_EQ(ReadAll(fd), "first\na line\nsecond message\n\nlast\n");
     std::fclose(file);
 }
 

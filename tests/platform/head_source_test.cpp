@@ -1,5 +1,6 @@
 // The head source: bytes passed through unchanged, the first ones kept whole
-// also from a source that gives them one at a time, failures passed on.
+// also from a source that gives them one at a time, and readable before the
+// first Read; failures passed on.
 #include "platform/head_source.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include <string>
 
 #include "failing_source.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ TEST(HeadSource, PassesEveryByteThroughAndKeepsTheFirst) {
     }
 }
 
-// Short reads are topped up while the head is incomplete; once it is whole,
-// reads are handed on as they come.
+// Short reads are topped up while the head is incomplete, and the first
+// Read gives it; the Reads after it are handed on as they come.
 TEST(HeadSource, FirstReadGivesTheWholeHead) {
     CMemorySource memory(kBytes, 1);
     CHeadSource source(&memory);
@@ -45,6 +46,60 @@ TEST(HeadSource, FirstReadGivesTheWholeHead) {
     EXPECT_EQ(source.Read(buffer, sizeof buffer), CHeadSource::kHeadSize);
     EXPECT_EQ(source.GetHead(), kBytes.substr(0, CHeadSource::kHeadSize));
     EXPECT_EQ(source.Read(buffer, sizeof buffer), 1u);
+}
+
+// The head read ahead of everything: the Reads after it give every byte,
+// the head first.
+TEST(HeadSource, HeadReadBeforeTheFirstRead) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, CMemorySource::kNoChunkLimit}) {
+        SCOPED_TRACE(std::to_string(chunk) + " bytes a read");
+        CMemorySource memory(kBytes, chunk);
+        CHeadSource source(&memory);
+        EXPECT_EQ(source.ReadHead(), kBytes.substr(0, CHeadSource::kHeadSize));
+        EXPECT_EQ(source.ReadHead(), kBytes.substr(0, CHeadSource::kHeadSize));  // read once
+        EXPECT_EQ(ReadAll(source, 5), kBytes);
+        EXPECT_EQ(source.GetHead(), kBytes.substr(0, CHeadSource::kHeadSize));
+    }
+}
+
+// A source that counts how often it is asked once it has ended.
+class EndCountingSource : public CMemorySource {
+public:
+    using CMemorySource::CMemorySource;
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const std::size_t n = CMemorySource::Read(buffer, size);
+        if (n == 0) ++endsGiven;
+        return n;
+    }
+    int endsGiven = 0;
+};
+
+// An input shorter than the head: its end, met while the head is read, is
+// passed on without asking the source again (a terminal would wait for a
+// second end of input).
+TEST(HeadSource, ShortInputEndsOnce) {
+    EndCountingSource memory(std::string("[E]"), 2);
+    CHeadSource source(&memory);
+    EXPECT_EQ(source.ReadHead(), "[E]");
+    EXPECT_EQ(ReadAll(source, 64), "[E]");
+    char c;
+    EXPECT_EQ(source.Read(&c, 1), 0u);
+    EXPECT_EQ(memory.endsGiven, 1);
+    EXPECT_FALSE(source.HasError());
+}
+
+// A failure met while the head is read comes after the bytes before it.
+TEST(HeadSource, FailureWhileTheHeadIsRead) {
+    FailingSource failing("abc", 1, "Input/output error");
+    CHeadSource source(&failing);
+    EXPECT_EQ(source.ReadHead(), "abc");
+    EXPECT_FALSE(source.HasError());
+    char buffer[64];
+    EXPECT_EQ(source.Read(buffer, sizeof buffer), 3u);
+    EXPECT_FALSE(source.HasError());
+    EXPECT_EQ(source.Read(buffer, sizeof buffer), 0u);
+    EXPECT_TRUE(source.HasError());
+    EXPECT_EQ(source.GetError(), "Input/output error");
 }
 
 TEST(HeadSource, ShortInputIsAllOfTheHead) {

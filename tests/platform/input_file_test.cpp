@@ -70,8 +70,8 @@ TEST(InputFile, MissingFileIsRefused) {
     EXPECT_EQ(file.GetError(), std::system_category().message(ENOENT));
 }
 
-// As with <(zcat games.pgn.gz): a pipe named by /dev/fd, written in pieces by
-// another process (here a thread), more than the pipe holds at once.
+// As with <(zcat games.pgn.gz): a pipe named by /dev/fd, written in writes of
+// many sizes by another process (here a thread), more than the pipe holds at once.
 TEST(InputFile, PipeIsReadToItsEnd) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -85,8 +85,8 @@ TEST(InputFile, PipeIsReadToItsEnd) {
     const std::string bytes = Pattern(1 << 20);
     std::thread writer([&] {
         std::size_t done = 0;
-        for (std::size_t piece = 1; done < bytes.size(); piece = piece * 3 % 9973 + 1) {
-            const std::size_t n = std::min(piece, bytes.size() - done);
+        for (std::size_t step = 1; done < bytes.size(); step = step * 3 % 9973 + 1) {
+            const std::size_t n = std::min(step, bytes.size() - done);
             const ssize_t written = ::write(ends[1], bytes.data() + done, n);
             if (written <= 0) break;
             done += static_cast<std::size_t>(written);

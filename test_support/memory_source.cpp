@@ -1,4 +1,4 @@
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // CMemorySource: bytes held in memory, served as a CByteSource.
 //
-// For tests and the in-process fuzz targets. A chunk limit makes every Read
-// give at most that many bytes, as a pipe does, so that readers can be tested
-// on short reads.
+// For the tests, the in-process fuzz targets and the benchmarks. A chunk
+// limit makes every Read give at most that many bytes, as a pipe does, so
+// that readers can be tested on short reads.
 #pragma once
 
 #include <cstddef>

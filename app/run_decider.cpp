@@ -1,0 +1,40 @@
+#include "app/run_decider.h"
+
+#include "app/exit_codes.h"
+
+// Nothing is decided where a game begins: a run ends between games, after
+// the one it has read (GameEnded), so that it reads no further than it must.
+bool CRunDecider::GameStarts(std::optional<std::int64_t>) { return true; }
+
+bool CRunDecider::LoadFailed(const FailedLoad& failure) {
+    m_bFailed = true;
+    if (!m_rules.MayGoOnAfter(failure)) {
+        m_bEndedAtCompressedInput = m_rules.ShowsCompressedInput(failure);
+        return End(kExitLoadFailed);
+    }
+    return GameEnded();
+}
+
+bool CRunDecider::GameWritten() {
+    // Standard output closed by its reader, or failing: nothing more can be
+    // written, and the caller tells the two apart.
+    if (!m_console.IsOk()) return End(CodeSoFar());
+    return GameEnded();
+}
+
+void CRunDecider::ReadFailed() { End(kExitReadFailed); }
+
+void CRunDecider::InputEnded() { End(CodeSoFar()); }
+
+bool CRunDecider::GameEnded() {
+    if (m_rules.singleGame) return End(CodeSoFar());
+    return true;
+}
+
+int CRunDecider::CodeSoFar() const { return m_bFailed ? kExitLoadFailed : kExitOk; }
+
+bool CRunDecider::End(int exitCode) {
+    m_bEnded = true;
+    m_nExitCode = exitCode;
+    return false;
+}
