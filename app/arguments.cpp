@@ -49,6 +49,11 @@ void ReadSwitch(const char* arg, Arguments& arguments) {
         case 'j': case 'J':
             arguments.threads = ThreadCount(arg + 2);
             break;
+        case 'g': case 'G':
+            // The labels are EPD operations: -g writes EPD lines, with -e or without.
+            options.gameLabels = true;
+            options.epdOutput = true;
+            break;
         default:
             break;  // ignored without a message, as is '-' alone
     }

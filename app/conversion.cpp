@@ -35,6 +35,7 @@ constexpr const char* kUsageLines[] = {
     "         -s  Only parse a single game from the pgn file",
     "         -k  Keep going after a game that fails to load",
     "         -j  Use all cores (-jN: N threads)",
+    "         -g  Label each line with its game (EPD c0, c1)",
 };
 
 // "Version X.Y.Z.  Compiled at HH:MM:SS on D Mon YYYY." from the project's

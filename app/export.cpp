@@ -23,15 +23,17 @@ struct LineFrame {
     CheckFacts check;
 };
 
-// The EPD line: the position part of the FEN text, the counters, and the
-// moves from the node in SAN, written at p, which has EpdRoom(count) bytes
-// for the line of a node with `count` child moves (in `moves`); returns the
-// end.
-constexpr std::size_t EpdRoom(int count) {
-    return CFenWriter::kRoomNeeded + 64 + static_cast<std::size_t>(count) * (CPosition::kMaxSanLength + 1);
+// The EPD line: the position part of the FEN text, the counters, the moves
+// from the node in SAN and the game's labels, written at p, which has
+// EpdRoom(count, labels) bytes for the line of a node with `count` child
+// moves (in `moves`); returns the end.
+constexpr std::size_t EpdRoom(int count, std::string_view labels) {
+    return CFenWriter::kRoomNeeded + 64 + static_cast<std::size_t>(count) * (CPosition::kMaxSanLength + 1) +
+           labels.size();
 }
 
-char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, CFenWriter& fen) {
+char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, std::string_view labels,
+                   CFenWriter& fen) {
     const CPosition& position = frame.position;
     p = fen.WriteFenPosition(position, p);
     auto put = [&p](std::string_view text) {
@@ -60,13 +62,14 @@ char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, CFe
         }
         *p++ = ';';
     }
+    put(labels);
     return p;
 }
 
 class CExportWalk {
 public:
-    CExportWalk(const ExportOptions* options, CConsole& console)
-        : m_pOptions(options), m_console(console), m_list(256, 2), m_moves(m_list, 0) {}
+    CExportWalk(const ExportOptions* options, CConsole& console, std::string_view labels)
+        : m_pOptions(options), m_console(console), m_labels(labels), m_list(256, 2), m_moves(m_list, 0) {}
 
     void Run(int depth, const CPosition& position, CGameNode* node) {
         m_frames.push_back(LineFrame{depth, node, position, nullptr, position.GetCheckFacts()});
@@ -112,12 +115,12 @@ private:
                 frame.node->CollectChildMoves(m_moves);
                 // The line in place when it is sure to fit (every line of
                 // ordinary games), else in a buffer of its size.
-                const std::size_t room = EpdRoom(m_moves.GetCount());
+                const std::size_t room = EpdRoom(m_moves.GetCount(), m_labels);
                 if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
-                    m_console.EndLine(WriteEpdLine(m_console.BeginLine(room), frame, m_moves, m_fen));
+                    m_console.EndLine(WriteEpdLine(m_console.BeginLine(room), frame, m_moves, m_labels, m_fen));
                 } else {
                     m_line.resize(room);
-                    char* end = WriteEpdLine(m_line.data(), frame, m_moves, m_fen);
+                    char* end = WriteEpdLine(m_line.data(), frame, m_moves, m_labels, m_fen);
                     m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
                 }
             } else {
@@ -137,6 +140,7 @@ private:
 
     const ExportOptions* m_pOptions;
     CConsole& m_console;
+    const std::string_view m_labels;
     std::vector<LineFrame> m_frames;
     CMoveList m_list;
     CMoveFrame m_moves;
@@ -147,7 +151,7 @@ private:
 }  // namespace
 
 void ExportPositions(int depth, const CPosition& position, CGameNode* node, const ExportOptions* options,
-                     CConsole& console) {
-    CExportWalk walk(options, console);
+                     CConsole& console, std::string_view labels) {
+    CExportWalk walk(options, console, labels);
     walk.Run(depth, position, node);
 }

@@ -10,4 +10,5 @@ struct ExportOptions {
     bool includeLeaves = false;      // -l
     bool allGames = true;            // -s clears
     bool keepGoing = false;          // -k: a game that fails to load does not end the run
+    bool gameLabels = false;         // -g: EPD lines, each ending with its game's labels (c0, c1)
 };

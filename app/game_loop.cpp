@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/export.h"
+#include "app/game_label.h"
 #include "pgn/game.h"
 #include "pgn/parser.h"
 #include "pgn/stream.h"
@@ -38,6 +39,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
     // One record for all games, so that the storage of their trees is reused.
     CGame game;
     std::string message;
+    std::string labels;  // of the game, with -g
     for (;;) {
         const std::int64_t before = stream.GetOffset();
         const bool more = parser.SkipBetweenGames();
@@ -60,7 +62,8 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
         // The game was cut short at an invalid move: say so, and go on.
         if (outcome == LoadOutcome::kCutShort) console.WriteError(message);
 
-        ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console);
+        if (options->gameLabels) labels = EpdGameLabels(game);
+        ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console, labels);
         if (!events.GameWritten()) return;
     }
 }
