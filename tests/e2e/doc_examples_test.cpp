@@ -96,8 +96,8 @@ std::vector<CodeBlock> MarkdownCodeBlocks(const std::string& doc, const std::vec
 // reported, so that a new one gets a meaning here rather than a guess.
 std::string Unescape(const std::string& text, const std::string& where) {
     static const std::pair<const char*, const char*> kEscapes[] = {
-        {"\\-", "-"},   {"\\e", "\\"},  {"\\&", ""},     {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\(rs", "\\"},
-        {"\\(ti", "~"}, {"\\(ha", "^"}, {"\\fB", ""},    {"\\fI", ""},   {"\\fR", ""},    {"\\fP", ""},
+        {"\\-", "-"},   {"\\e", "\\"},  {"\\&", ""},     {"\\(aq", "'"},  {"\\(dq", "\""}, {"\\(rs", "\\"},
+        {"\\(ti", "~"}, {"\\(ha", "^"}, {"\\fB", ""},    {"\\fI", ""},    {"\\fR", ""},    {"\\fP", ""},
         {"\\c", ""},    {"\\ ", " "},   {"\\(lq", "\""}, {"\\(rq", "\""}, {"\\~", " "},
     };
     std::string shown;
@@ -331,8 +331,18 @@ TEST(DocExamples, CommandLinesStandOnlyInExamples) {
 // The Markdown reading of this test, on a small text.
 TEST(DocExamples, MarkdownCodeBlocksAreIndentedOrFenced) {
     const std::vector<std::string> text = {
-        "Text", "    not code: it goes on the paragraph", "", "    $ movetrace a.pgn", "    line 1", "",
-        "    line 2", "", "After", "```", "$ cat a.pgn", "```",
+        "Text",
+        "    not code: it goes on the paragraph",
+        "",
+        "    $ movetrace a.pgn",
+        "    line 1",
+        "",
+        "    line 2",
+        "",
+        "After",
+        "```",
+        "$ cat a.pgn",
+        "```",
     };
     const std::vector<CodeBlock> blocks = MarkdownCodeBlocks("doc", text);
     ASSERT_EQ(blocks.size(), 2u);
@@ -374,8 +384,7 @@ TEST(DocExamples, ElidedLinesMatchInOrder) {
 
 TEST(DocExamples, WordsAreSplitAtBlanksAndQuoted) {
     EXPECT_EQ(Words("movetrace  a.pgn -e"), (std::vector<std::string>{"movetrace", "a.pgn", "-e"}));
-    EXPECT_EQ(Words("cat 'my games.pgn' \"x y\"z ''"),
-              (std::vector<std::string>{"cat", "my games.pgn", "x yz", ""}));
+    EXPECT_EQ(Words("cat 'my games.pgn' \"x y\"z ''"), (std::vector<std::string>{"cat", "my games.pgn", "x yz", ""}));
 }
 
 // ---------------------------------------------------------------------------
