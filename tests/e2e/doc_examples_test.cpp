@@ -38,7 +38,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,13 +186,16 @@ std::vector<std::string> Words(const std::string& command) {
 // A line "...", maybe with a note: one or more lines not shown. A note
 // "(N lines in all)" sets total.
 bool IsElision(const std::string& line, std::optional<std::size_t>& total) {
-    static const std::regex kElision(R"(\.\.\.(\s+\((.*)\))?\s*)");
-    static const std::regex kTotal(R"(([0-9]+) lines in all)");
-    std::smatch match;
-    if (!std::regex_match(line, match, kElision)) return false;
-    const std::string note = match[2];
-    std::smatch count;
-    if (std::regex_match(note, count, kTotal)) total = std::stoul(count[1]);
+    if (!line.starts_with("...")) return false;
+    const std::size_t open = line.find_first_not_of(' ', 3);
+    if (open == std::string::npos) return true;
+    const std::size_t close = line.find_last_not_of(' ');
+    if (open == 3 || line[open] != '(' || line[close] != ')') return false;
+    const std::string note = line.substr(open + 1, close - open - 1);
+    const std::string kInAll = " lines in all";
+    const std::size_t digits = note.find_first_not_of("0123456789");
+    if (digits > 0 && digits != std::string::npos && note.substr(digits) == kInAll)
+        total = std::stoul(note.substr(0, digits));
     return true;
 }
 
@@ -412,10 +414,17 @@ std::vector<std::string> BinarySwitches() {
 void ExpectEverySwitch(const std::string& synopsis, const std::string& where) {
     const std::vector<std::string> switches = BinarySwitches();
     ASSERT_FALSE(switches.empty()) << "the binary's usage text has no Options lines";
-    for (const std::string& s : switches) {
-        const std::regex listed("[\\[|]" + s + "[\\]|\\[]");
-        EXPECT_TRUE(std::regex_search(synopsis, listed)) << where << " does not list " << s << ":\n" << synopsis;
-    }
+    auto listed = [&](const std::string& s) {
+        for (std::size_t at = synopsis.find(s); at != std::string::npos; at = synopsis.find(s, at + 1)) {
+            const std::size_t end = at + s.size();
+            if (at > 0 && (synopsis[at - 1] == '[' || synopsis[at - 1] == '|') && end < synopsis.size() &&
+                (synopsis[end] == ']' || synopsis[end] == '|' || synopsis[end] == '['))
+                return true;
+        }
+        return false;
+    };
+    for (const std::string& s : switches)
+        EXPECT_TRUE(listed(s)) << where << " does not list " << s << ":\n" << synopsis;
 }
 
 TEST(DocSwitches, ReadmeUsageListsEverySwitch) {
