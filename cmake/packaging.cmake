@@ -1,10 +1,21 @@
 # The Debian package of what `cmake --install` installs (bin/movetrace and
-# the manual page share/man/man1/movetrace.1), under /usr:
+# the manual page share/man/man1/movetrace.1), under /usr, with the files
+# Debian asks of every package added in the staging folder by
+# cmake/deb-files.cmake: the manual page compressed, the copyright file made
+# from LICENSE and the compressed changelog (cmake/changelog).
 #   cpack -G DEB --config BUILD_DIR/CPackConfig.cmake
 # makes movetrace_VERSION_ARCH.deb from a build directory (best a Release
 # build; scripts/check-package builds and checks one).
-set(MOVETRACE_PACKAGE_MAINTAINER "movetrace maintainers <maintainers@users.noreply.c-seed-5ccab5b8.example>"
-    CACHE STRING "Maintainer field of the Debian package")
+
+# The maintainer: the packager's own name and address where Debian's tools
+# find them (DEBFULLNAME and DEBEMAIL when configuring), else the project's.
+if(NOT "$ENV{DEBFULLNAME}" STREQUAL "" AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  set(movetrace_default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(movetrace_default_maintainer "The movetrace developers <maintainers@users.noreply.c-seed-5ccab5b8.example>")
+endif()
+set(MOVETRACE_PACKAGE_MAINTAINER "${movetrace_default_maintainer}"
+    CACHE STRING "Maintainer field of the Debian package ('Name <address>')")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME movetrace)
@@ -21,7 +32,8 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MOVETRACE_PACKAGE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not "games": Debian keeps that section for programs in /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The binary links the C and C++ runtime only. dpkg-shlibdeps (Debian
 # package dpkg-dev) names them with the versions the binary needs; without it
@@ -32,5 +44,10 @@ if(MOVETRACE_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
 endif()
+
+# Read by cmake/deb-files.cmake, which runs in the staging folder.
+set(CPACK_MOVETRACE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_MOVETRACE_MAN_PAGE "share/man/man1/movetrace.1")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb-files.cmake")
 
 include(CPack)

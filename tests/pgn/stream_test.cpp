@@ -283,7 +283,7 @@ void TakeByNextChar(CPgnStream& stream, const bool (&accept)[256], std::string& 
 TEST(PgnStream, TakeWhileLeavesTheStateOfTakingOneByOne) {
     bool accept[256] = {};
     for (int c = 'a'; c <= 'z'; ++c) accept[c] = true;
-    accept['\n'] = true;
+    accept[static_cast<unsigned char>('\n')] = true;
     for (auto take : {TakeVirtual, TakeBuffered, TakeByNextChar}) {
         for (std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{1}, std::size_t{4099}}) {
             MemoryStream fast(Runs(), chunk), slow(Runs(), chunk);
