@@ -40,7 +40,8 @@ void ExpectSameWithThreads(const std::string& dir, const std::vector<std::string
     }
 }
 
-const std::vector<std::vector<std::string>> kSwitchSets = {{}, {"-e", "-v", "-l"}, {"-k"}, {"-e", "-v", "-l", "-k", "-b"}};
+const std::vector<std::vector<std::string>> kSwitchSets = {
+    {}, {"-e", "-v", "-l"}, {"-k"}, {"-e", "-v", "-l", "-k", "-b"}, {"-g", "-v", "-l", "-k"}};
 
 TEST(E2eThreads, EveryFixture) {
     for (const auto& entry : std::filesystem::directory_iterator(kFixtures)) {
