@@ -23,17 +23,16 @@ struct LineFrame {
     CheckFacts check;
 };
 
-// The EPD line: the position part of the FEN text, the counters, the moves
-// from the node in SAN and the game's labels, written at p, which has
-// EpdRoom(count, labels) bytes for the line of a node with `count` child
-// moves (in `moves`); returns the end.
+// The EPD line: the position part of the FEN text, the counters and the
+// moves from the node in SAN, written at p, which has EpdRoom(count, labels)
+// bytes for the line of a node with `count` child moves (in `moves`) and the
+// game's labels after it; returns the end.
 constexpr std::size_t EpdRoom(int count, std::string_view labels) {
     return CFenWriter::kRoomNeeded + 64 + static_cast<std::size_t>(count) * (CPosition::kMaxSanLength + 1) +
            labels.size();
 }
 
-char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, std::string_view labels,
-                   CFenWriter& fen) {
+char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, CFenWriter& fen) {
     const CPosition& position = frame.position;
     p = fen.WriteFenPosition(position, p);
     auto put = [&p](std::string_view text) {
@@ -62,7 +61,6 @@ char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, std
         }
         *p++ = ';';
     }
-    put(labels);
     return p;
 }
 
@@ -104,6 +102,13 @@ public:
     }
 
 private:
+    // The game's labels (-g) at the end of an EPD line written up to p.
+    char* AppendLabels(char* p) const {
+        if (m_labels.empty()) return p;
+        std::memcpy(p, m_labels.data(), m_labels.size());
+        return p + m_labels.size();
+    }
+
     // Writes the frame's line when it is selected, and points it at the
     // variations that branch off at its node.
     void Enter(LineFrame& frame) {
@@ -117,10 +122,10 @@ private:
                 // ordinary games), else in a buffer of its size.
                 const std::size_t room = EpdRoom(m_moves.GetCount(), m_labels);
                 if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
-                    m_console.EndLine(WriteEpdLine(m_console.BeginLine(room), frame, m_moves, m_labels, m_fen));
+                    m_console.EndLine(AppendLabels(WriteEpdLine(m_console.BeginLine(room), frame, m_moves, m_fen)));
                 } else {
                     m_line.resize(room);
-                    char* end = WriteEpdLine(m_line.data(), frame, m_moves, m_labels, m_fen);
+                    char* end = AppendLabels(WriteEpdLine(m_line.data(), frame, m_moves, m_fen));
                     m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
                 }
             } else {
