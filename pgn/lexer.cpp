@@ -23,8 +23,8 @@ constexpr ByteClass kPlainStringBytes(IsPlainStringCharacter);
 constexpr ByteClass kLineCommentBytes([](int c) { return c != '\r' && c != '\n'; });
 constexpr ByteClass kBraceCommentBytes([](int c) { return c != '}'; });
 
-// The type of each character that is a token by itself; tokOther for all the
-// others that ReadPunctuation leaves to this table.
+// The token that a character makes by itself: one of the one-character
+// tokens, or tokOther for a character that fits no rule.
 struct CharacterTokens {
     PgnTokenType type[256];
     constexpr CharacterTokens() : type() {
