@@ -25,18 +25,24 @@ constexpr ByteClass kBraceCommentBytes([](int c) { return c != '}'; });
 
 // The token that a character makes by itself: one of the one-character
 // tokens, or tokOther for a character that fits no rule.
+constexpr PgnTokenType CharacterToken(int c) {
+    switch (c) {
+        case '(': return tokLeftParen;
+        case ')': return tokRightParen;
+        case '[': return tokLeftBracket;
+        case ']': return tokRightBracket;
+        case '<': return tokLeftAngle;
+        case '>': return tokRightAngle;
+        case '.': return tokPeriod;
+        case '*': return tokResult;
+        default: return tokOther;
+    }
+}
+// The same as a table, for the one look-up per token.
 struct CharacterTokens {
     PgnTokenType type[256];
     constexpr CharacterTokens() : type() {
-        for (PgnTokenType& t : type) t = tokOther;
-        type['('] = tokLeftParen;
-        type[')'] = tokRightParen;
-        type['['] = tokLeftBracket;
-        type[']'] = tokRightBracket;
-        type['<'] = tokLeftAngle;
-        type['>'] = tokRightAngle;
-        type['.'] = tokPeriod;
-        type['*'] = tokResult;
+        for (int c = 0; c < 256; ++c) type[c] = CharacterToken(c);
     }
 };
 constexpr CharacterTokens kCharacterTokens;
