@@ -6,10 +6,8 @@
 
 namespace {
 
-// Letters and digits are the ASCII ones only; bytes 128..255 are neither.
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
+// Digits are the ASCII ones only; bytes 128..255 are none.
+constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Byte classes, as tables of 256 flags for CPgnStream::TakeWhile.
 struct ByteClass {
@@ -20,13 +18,36 @@ struct ByteClass {
     }
 };
 constexpr ByteClass kSymbolBytes(IsSymbolCharacter);
-constexpr ByteClass kDigitBytes([](int c) { return c >= '0' && c <= '9'; });
-// What a string takes as it stands: no quote, backslash or control character.
-constexpr ByteClass kPlainStringBytes([](int c) { return c >= ' ' && c != '"' && c != '\\'; });
+constexpr ByteClass kDigitBytes(IsDigit);
+constexpr ByteClass kPlainStringBytes(IsPlainStringCharacter);
 constexpr ByteClass kLineCommentBytes([](int c) { return c != '\r' && c != '\n'; });
 constexpr ByteClass kBraceCommentBytes([](int c) { return c != '}'; });
 
-bool EndsLine(int c) { return c == -1 || c == '\r' || c == '\n'; }
+// The token that a character makes by itself: one of the one-character
+// tokens, or tokOther for a character that fits no rule.
+constexpr PgnTokenType CharacterToken(int c) {
+    switch (c) {
+        case '(': return tokLeftParen;
+        case ')': return tokRightParen;
+        case '[': return tokLeftBracket;
+        case ']': return tokRightBracket;
+        case '<': return tokLeftAngle;
+        case '>': return tokRightAngle;
+        case '.': return tokPeriod;
+        case '*': return tokResult;
+        default: return tokOther;
+    }
+}
+// The same as a table, for the one look-up per token.
+struct CharacterTokens {
+    PgnTokenType type[256];
+    constexpr CharacterTokens() : type() {
+        for (int c = 0; c < 256; ++c) type[c] = CharacterToken(c);
+    }
+};
+constexpr CharacterTokens kCharacterTokens;
+
+constexpr bool EndsLine(int c) { return c == -1 || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -35,131 +56,69 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
         m_bTokenPushedBack = false;
         return m_nTokenType;
     }
+    const int c = SkipToToken(skipNewlines);
+    m_strToken.clear();
+    // Symbols (moves) and integers (move numbers), most tokens of a game,
+    // before the rest.
+    if (IsSymbolStart(c))
+        m_nTokenType = ReadSymbol(c);
+    else if (IsDigit(c))
+        m_nTokenType = ReadNumberOrResult(c);
+    else
+        m_nTokenType = ReadPunctuation(c);
+    return m_nTokenType;
+}
+
+// Passes over the blanks before a token (every character 0..32 with
+// skipNewlines) and over escape lines, and reads the token's first character.
+// An escape line is no token at all: the token, if any, begins on a later
+// line.
+[[gnu::always_inline]] inline int CPgnLexer::SkipToToken(bool skipNewlines) {
     CPgnStream& stream = *m_pStream;
-    int c = stream.NextChar();
     for (;;) {
+        int c = stream.NextChar();
         if (skipNewlines) {
             while (c >= 0 && c <= ' ') c = stream.NextChar();
         } else {
-            while (c == ' ' || c == '\t') c = stream.NextChar();
+            while (IsBlank(c)) c = stream.NextChar();
         }
-        // An escape line is no token at all: the token, if any, begins on a
-        // later line.
-        if (c != '%' || !stream.IsLineStart()) break;
+        if (c != '%' || !stream.IsLineStart()) return c;
         SkipEscapeLine();
-        c = stream.NextChar();
     }
-
-    m_strToken.clear();
-    PgnTokenType type;
-    // Symbols (moves) and integers (move numbers), most tokens of a game,
-    // before the table of the others.
-    if (IsLetter(c)) {
-        // A symbol that ends within the 16 buffered bytes after its letter
-        // goes into the text in one piece, letter and all.
-        const std::string_view buffered = stream.Buffered();
-        if (buffered.size() >= 16) {
-            const std::size_t n = SymbolRunIn16(buffered.data());
-            if (n < 16) {
-                char text[17];
-                text[0] = static_cast<char>(c);
-                std::memcpy(text + 1, buffered.data(), 16);
-                m_strToken.append(text, n + 1);
-                stream.TakeBuffered(n);
-                m_nTokenType = tokSymbol;
-                return tokSymbol;
-            }
-        }
-        m_strToken.push_back(static_cast<char>(c));
-        ReadSymbol();
-        m_nTokenType = tokSymbol;
-        return tokSymbol;
-    }
-    if (IsDigit(c)) {
-        m_nTokenType = ReadNumberOrResult(c);
-        return m_nTokenType;
-    }
-    switch (c) {
-        case -1:
-            type = tokEndOfInput;
-            break;
-        case '\n':
-            type = tokEndOfLine;
-            break;
-        case '\r':
-            if (stream.GetChar() != '\n') stream.Unget();
-            type = tokEndOfLine;
-            break;
-        case '!':
-        case '?': {
-            // ! 1, ? 2, !! 3, ?? 4, !? 5, ?! 6
-            const int next = stream.PeekChar();
-            if (next == '!')
-                m_strToken.push_back(c == '!' ? '3' : '6');
-            else if (next == '?')
-                m_strToken.push_back(c == '!' ? '5' : '4');
-            else
-                m_strToken.push_back(c == '!' ? '1' : '2');
-            if (next == '!' || next == '?') stream.GetChar();
-            type = tokNag;
-            break;
-        }
-        case '"':
-            ReadString();
-            type = tokString;
-            break;
-        case '$':
-            c = stream.GetChar();
-            if (IsDigit(c)) {
-                m_strToken.push_back(static_cast<char>(c));
-                ReadDigits();
-                type = tokNag;
-            } else {
-                stream.Unget();
-                m_strToken.push_back('$');
-                type = tokOther;
-            }
-            break;
-        // A one-character token is its character.
-        case '(': m_strToken.push_back('('); type = tokLeftParen; break;
-        case ')': m_strToken.push_back(')'); type = tokRightParen; break;
-        case '[': m_strToken.push_back('['); type = tokLeftBracket; break;
-        case ']': m_strToken.push_back(']'); type = tokRightBracket; break;
-        case '<': m_strToken.push_back('<'); type = tokLeftAngle; break;
-        case '>': m_strToken.push_back('>'); type = tokRightAngle; break;
-        case '.': m_strToken.push_back('.'); type = tokPeriod; break;
-        case '*': m_strToken.push_back('*'); type = tokResult; break;
-        case ';':
-            ReadLineComment();
-            type = tokComment;
-            break;
-        case '{':
-            ReadBraceComment();
-            type = tokComment;
-            break;
-        default:
-            m_strToken.push_back(static_cast<char>(c));
-            type = tokOther;
-            break;
-    }
-    m_nTokenType = type;
-    return type;
 }
 
-// Reads characters while they match tail. On a full match they are consumed;
-// otherwise every character read (the matching ones and the one that failed)
-// is pushed back. Tails are at most six characters, well within the ring.
-bool CPgnLexer::ReadTail(const char* tail) {
-    int read = 0;
-    for (; *tail != '\0'; ++tail) {
-        const int c = m_pStream->GetChar();
-        ++read;
-        if (c != static_cast<unsigned char>(*tail)) {
-            while (read-- > 0) m_pStream->Unget();
-            return false;
-        }
+// After a letter: the symbol it begins.
+[[gnu::always_inline]] inline PgnTokenType CPgnLexer::ReadSymbol(int first) {
+    const std::string_view buffered = m_pStream->Buffered();
+    const std::size_t n = SymbolRunLength(buffered);
+    if (n < 16 && buffered.size() >= 16) {
+        // Nearly every symbol ends among 16 buffered bytes: its letter and
+        // the rest go into the text in one copy of a bounded size.
+        char text[17];
+        text[0] = static_cast<char>(first);
+        std::memcpy(text + 1, buffered.data(), 16);
+        m_strToken.append(text, n + 1);
+        m_pStream->TakeBuffered(n);
+    } else {
+        m_strToken.push_back(static_cast<char>(first));
+        TakeSymbolRun(buffered, n);
     }
-    return true;
+    return tokSymbol;
+}
+
+// Appends the symbol characters that follow; the first other one is left
+// unread.
+void CPgnLexer::ReadSymbolRest() {
+    const std::string_view buffered = m_pStream->Buffered();
+    TakeSymbolRun(buffered, SymbolRunLength(buffered));
+}
+
+// Appends the run of n symbol characters that begins the buffered bytes, and
+// reads on when the run reaches the buffer's end (or nothing is buffered).
+void CPgnLexer::TakeSymbolRun(std::string_view buffered, std::size_t n) {
+    m_strToken.append(buffered.data(), n);
+    m_pStream->TakeBuffered(n);
+    if (n == buffered.size()) m_pStream->TakeWhile(kSymbolBytes.accept, m_strToken);
 }
 
 PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
@@ -182,7 +141,7 @@ PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
         // one move text, read on as a symbol.
         if (first == '0' && next == '-' && ReadTail("-0")) {
             m_strToken = "0-0";
-            ReadSymbol();
+            ReadSymbolRest();
             return tokSymbol;
         }
     }
@@ -191,22 +150,81 @@ PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
     return tokInteger;
 }
 
+// A token that begins with any other character: a line end, the end of the
+// input, a glyph, a string, a comment, or a token of one character.
+[[gnu::always_inline]] inline PgnTokenType CPgnLexer::ReadPunctuation(int first) {
+    switch (first) {
+        case -1:
+            return tokEndOfInput;
+        case '\r':
+            if (m_pStream->GetChar() != '\n') m_pStream->Unget();
+            return tokEndOfLine;
+        case '\n':
+            return tokEndOfLine;
+        case '!':
+        case '?':
+            ReadSuffixGlyph(first);
+            return tokNag;
+        case '$':
+            return ReadNag();
+        case '"':
+            ReadString();
+            return tokString;
+        case ';':
+            ReadLineComment();
+            return tokComment;
+        case '{':
+            ReadBraceComment();
+            return tokComment;
+        default:
+            m_strToken.push_back(static_cast<char>(first));
+            return kCharacterTokens.type[first];
+    }
+}
+
+// Reads characters while they match tail. On a full match they are consumed;
+// otherwise every character read (the matching ones and the one that failed)
+// is pushed back. Tails are at most six characters, well within the ring.
+bool CPgnLexer::ReadTail(const char* tail) {
+    int read = 0;
+    for (; *tail != '\0'; ++tail) {
+        const int c = m_pStream->GetChar();
+        ++read;
+        if (c != static_cast<unsigned char>(*tail)) {
+            while (read-- > 0) m_pStream->Unget();
+            return false;
+        }
+    }
+    return true;
+}
+
 // Appends the digits that follow; the first non-digit is pushed back.
 void CPgnLexer::ReadDigits() { m_pStream->TakeWhileBuffered(kDigitBytes.accept, m_strToken); }
 
-// Appends the symbol characters that follow; the first other one is pushed back.
-// A symbol that ends within 16 bytes of the buffer is found in one step.
-void CPgnLexer::ReadSymbol() {
-    const std::string_view buffered = m_pStream->Buffered();
-    if (buffered.size() >= 16) {
-        const std::size_t n = SymbolRunIn16(buffered.data());
-        if (n < 16) {
-            m_strToken.append(buffered.data(), n);
-            m_pStream->TakeBuffered(n);
-            return;
-        }
+// After "!" or "?": the glyph number of the move-suffix glyph, with the
+// second "!" or "?" of a pair. ! 1, ? 2, !! 3, ?? 4, !? 5, ?! 6.
+void CPgnLexer::ReadSuffixGlyph(int first) {
+    const int next = m_pStream->PeekChar();
+    if (next == '!')
+        m_strToken.push_back(first == '!' ? '3' : '6');
+    else if (next == '?')
+        m_strToken.push_back(first == '!' ? '5' : '4');
+    else
+        m_strToken.push_back(first == '!' ? '1' : '2');
+    if (next == '!' || next == '?') m_pStream->GetChar();
+}
+
+// After "$": a glyph's digits, or "$" alone as tokOther.
+PgnTokenType CPgnLexer::ReadNag() {
+    const int c = m_pStream->GetChar();
+    if (!IsDigit(c)) {
+        m_pStream->Unget();
+        m_strToken.push_back('$');
+        return tokOther;
     }
-    m_pStream->TakeWhileBuffered(kSymbolBytes.accept, m_strToken);
+    m_strToken.push_back(static_cast<char>(c));
+    ReadDigits();
+    return tokNag;
 }
 
 // After the opening quote. A backslash takes the next character literally; a
@@ -242,6 +260,29 @@ void CPgnLexer::ReadLineComment() {
     m_pStream->GetChar();
 }
 
+// After "{": everything up to "}", which is consumed, or to the end of the
+// input. Braces do not nest; line ends stay in the text.
+void CPgnLexer::ReadBraceComment() {
+    m_pStream->TakeWhileBuffered(kBraceCommentBytes.accept, m_strToken);
+    m_pStream->GetChar();
+}
+
+// After a character: whether it begins a byte-order mark, which is then read
+// to its end. Otherwise nothing more is read.
+bool CPgnLexer::ReadByteOrderMark(int first) {
+    return first == static_cast<unsigned char>(kByteOrderMark[0]) && ReadTail(kByteOrderMark.data() + 1);
+}
+
+// After a "%" that begins a line: the rest of the line and its line end (LF,
+// CR LF or CR) are passed over. The line feed is still counted as a line.
+void CPgnLexer::SkipEscapeLine() {
+    CPgnStream& stream = *m_pStream;
+    int c;
+    do c = stream.GetChar();
+    while (c != '\n' && c != '\r' && c != -1);
+    if (c == '\r' && stream.GetChar() != '\n') stream.Unget();
+}
+
 bool CPgnLexer::SkipBetweenGames() {
     CPgnStream& stream = *m_pStream;
     // A byte-order mark leaves the line start as it was: a "%" right after
@@ -257,17 +298,9 @@ bool CPgnLexer::SkipBetweenGames() {
             SkipEscapeLine();
             continue;
         }
-        if (c == 0xEF) {
-            const int second = stream.GetChar();
-            if (second == 0xBB) {
-                const int third = stream.GetChar();
-                if (third == 0xBF) {
-                    markAtLineStart = lineStart;
-                    continue;
-                }
-                stream.Unget();
-            }
-            stream.Unget();  // the end of the input too, which the ring holds as well
+        if (ReadByteOrderMark(c)) {
+            markAtLineStart = lineStart;
+            continue;
         }
         stream.Unget();
         break;
@@ -283,95 +316,19 @@ void CPgnLexer::SkipToTagLine() {
             return;
         }
     }
-    CPgnStream& stream = *m_pStream;
-    // Only blanks, tabs and byte-order marks seen since the line began.
-    bool blank = stream.IsAtLineStart();
+    // Only blanks, tabs and byte-order marks stand before the next token on
+    // its line.
+    bool lineStart = m_pStream->IsAtLineStart();
     for (;;) {
-        const int c = stream.GetChar();
-        switch (c) {
-            case -1:
-                return;
-            case '\n':
-            case '\r':
-                blank = true;
-                break;
-            case ' ':
-            case '\t':
-                break;
-            case '[':
-                if (blank) {
-                    stream.Unget();
-                    return;
-                }
-                break;
-            case '%':
-                if (blank && stream.IsLineStart()) {
-                    SkipEscapeLine();
-                    break;  // the next line begins
-                }
-                blank = false;
-                break;
-            case '{':
-                ReadBraceComment();
-                m_strToken.clear();
-                blank = false;
-                break;
-            case ';':
-                // To the line end, which the comment takes with it.
-                ReadLineComment();
-                m_strToken.clear();
-                blank = true;
-                break;
-            case '"':
-                SkipString();
-                blank = false;
-                break;
-            case 0xEF: {
-                const int second = stream.GetChar();
-                if (second == 0xBB) {
-                    const int third = stream.GetChar();
-                    if (third == 0xBF) break;  // a byte-order mark is blank
-                    stream.Unget();
-                }
-                stream.Unget();
-                blank = false;
-                break;
-            }
-            default:
-                blank = false;
-                break;
-        }
-    }
-}
-
-// A string token, without keeping its text: up to the closing quote, or to
-// the line end or the end of the input, which are left unread.
-void CPgnLexer::SkipString() {
-    CPgnStream& stream = *m_pStream;
-    for (;;) {
-        int c = stream.GetChar();
-        if (c == '"') return;
-        if (c == '\\') c = stream.GetChar();
-        if (EndsLine(c)) {
-            stream.Unget();
+        const PgnTokenType type = NextToken(false);
+        if (type == tokEndOfInput) return;
+        if (type == tokLeftBracket && lineStart) {
+            m_pStream->Unget();  // the "[" is the only character of its token
             return;
         }
+        // A byte-order mark reads as three tokOther; it counts as a blank.
+        if (type == tokOther && lineStart && ReadByteOrderMark(static_cast<unsigned char>(m_strToken[0]))) continue;
+        // A line end, or a ";" comment that took its line end with it.
+        lineStart = m_pStream->IsAtLineStart();
     }
-}
-
-// After a "%" that begins a line: the rest of the line and its line end (LF,
-// CR LF or CR) are passed over. The line feed is still counted as a line.
-void CPgnLexer::SkipEscapeLine() {
-    CPgnStream& stream = *m_pStream;
-    int c;
-    do c = stream.GetChar();
-    while (c != '\n' && c != '\r' && c != -1);
-    if (c == '\r' && stream.GetChar() != '\n') stream.Unget();
-}
-
-// After "{": everything up to "}", which is consumed, or to the end of the
-// input. Braces do not nest; line ends stay in the text.
-void CPgnLexer::ReadBraceComment() {
-    m_pStream->TakeWhileBuffered(kBraceCommentBytes.accept, m_strToken);
-    m_pStream->GetChar();
 }

@@ -16,7 +16,9 @@
 // length are read in linear time without recursion.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "pgn/stream.h"
 
@@ -38,6 +40,14 @@ enum PgnTokenType : int {
     tokEndOfLine = 14,     // a line end, only when line ends are not skipped; empty
     tokEndOfInput = 15,    // the end of the input; empty
 };
+
+// The blanks before a token when line ends are tokens: the space and the tab.
+constexpr bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+
+// What a string takes as it stands: any character but the quote, the
+// backslash and the control characters. The loader's reading of a plain tag
+// value straight from the buffer keeps to the same rule.
+constexpr bool IsPlainStringCharacter(int c) { return c >= ' ' && c != '"' && c != '\\'; }
 
 class CPgnLexer {
 public:
@@ -68,10 +78,10 @@ public:
     // After a game that failed to load: passes over the input up to the next
     // line whose first character other than blanks, tabs and byte-order
     // marks is "[", and leaves that "[" unread. The part passed over is read
-    // as tokens would read it, so a "[" inside a brace comment that spans
-    // lines, or inside a string, is no game start. A "[" token pushed back
-    // at the failure is taken as that line; any other pushed-back token is
-    // dropped. Stops at the end of the input.
+    // token by token, line ends kept, so a "[" inside a brace comment that
+    // spans lines, inside a string or on an escape line is no game start. A
+    // "[" token pushed back at the failure is taken as that line; any other
+    // pushed-back token is dropped. Stops at the end of the input.
     void SkipToTagLine();
 
 protected:
@@ -81,13 +91,22 @@ protected:
     std::string m_strToken;
 
 private:
+    // The steps of NextToken: the character the token begins with, and the
+    // token read from there on.
+    int SkipToToken(bool skipNewlines);
+    PgnTokenType ReadSymbol(int first);
     PgnTokenType ReadNumberOrResult(int first);
-    bool ReadTail(const char* tail);
-    void ReadString();
+    PgnTokenType ReadPunctuation(int first);
+
+    void ReadSymbolRest();
+    void TakeSymbolRun(std::string_view buffered, std::size_t n);
     void ReadDigits();
-    void ReadSymbol();
+    void ReadSuffixGlyph(int first);
+    PgnTokenType ReadNag();
+    void ReadString();
     void ReadLineComment();
     void ReadBraceComment();
+    bool ReadTail(const char* tail);
+    bool ReadByteOrderMark(int first);
     void SkipEscapeLine();
-    void SkipString();
 };

@@ -11,7 +11,6 @@
 namespace {
 
 bool IsTagSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 void Trim(std::string& text) {
     std::size_t end = text.size();
@@ -138,19 +137,17 @@ bool CPgnParser::ReadPlainTagPair(CGame& game) {
     const char* p = buffered.data();
     const char* const end = p + buffered.size();
     auto skipBlanks = [&p, end] {
-        while (p != end && (*p == ' ' || *p == '\t')) ++p;
+        while (p != end && IsBlank(*p)) ++p;
     };
     skipBlanks();
-    if (p == end || !IsAsciiLetter(*p)) return false;
+    if (p == end || !IsSymbolStart(static_cast<unsigned char>(*p))) return false;
     const char* const name = p;
-    if (end - p > 16) p += SymbolRunIn16(p);
-    while (p != end && IsSymbolCharacter(static_cast<unsigned char>(*p))) ++p;
+    p += SymbolRunLength(std::string_view(p, static_cast<std::size_t>(end - p)));
     const char* const nameEnd = p;
     skipBlanks();
     if (p == end || *p != '"') return false;
     const char* const value = ++p;
-    // A string as it stands: no escape, no control character.
-    while (p != end && static_cast<unsigned char>(*p) >= ' ' && *p != '"' && *p != '\\') ++p;
+    while (p != end && IsPlainStringCharacter(static_cast<unsigned char>(*p))) ++p;
     if (p == end || *p != '"') return false;
     const char* const valueEnd = p++;
     skipBlanks();

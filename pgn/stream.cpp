@@ -3,13 +3,6 @@
 #include <climits>
 #include <cstring>
 
-namespace {
-
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr std::size_t kByteOrderMarkSize = 3;
-
-}  // namespace
-
 CPgnStream::CPgnStream(CByteSource* file)
     : m_pFile(file), m_pBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
     // Slots never filled hold the end of input, never an indeterminate value.
@@ -120,7 +113,7 @@ void CPgnStream::ReadStart() {
     char* buffer = m_pBuffer.get();
     std::size_t filled = 0;
     if (m_pFile == nullptr) m_bInputEnded = true;
-    while (!m_bInputEnded && filled < kByteOrderMarkSize) {
+    while (!m_bInputEnded && filled < kByteOrderMark.size()) {
         const std::size_t n = m_pFile->Read(buffer + filled, kBufferSize - filled);
         if (n == 0) m_bInputEnded = true;
         filled += n;
@@ -128,7 +121,6 @@ void CPgnStream::ReadStart() {
     m_pNext = buffer;
     m_pEnd = buffer + filled;
     m_nEndOffset += static_cast<std::int64_t>(filled);
-    if (filled >= kByteOrderMarkSize && std::memcmp(buffer, kByteOrderMark, kByteOrderMarkSize) == 0)
-        m_pNext += kByteOrderMarkSize;
+    if (std::string_view(buffer, filled).starts_with(kByteOrderMark)) m_pNext += kByteOrderMark.size();
     m_pRecorded = m_pNext;
 }

@@ -33,6 +33,11 @@
 
 #include "platform/byte_source.h"
 
+// The UTF-8 byte-order mark. The stream skips one at the very start of the
+// input. Files joined by cat keep theirs: between games, and before the tag
+// line that -k resumes at, the tokenizer takes them as blanks.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 class CPgnStream {
 public:
     static constexpr std::size_t kBufferSize = 64 * 1024;

@@ -1,15 +1,18 @@
-// The length of a run of symbol characters, found 16 bytes at a time.
-//
-// Symbol characters are the ASCII letters and digits and _ + # = : - (the
-// tokenizer's symbols, move texts among them). Bytes 128..255 are none.
+// Symbols, the tokens of move texts and tag names: an ASCII letter, then
+// symbol characters, which are the ASCII letters and digits and _ + # = : -.
+// Bytes 128..255 are none. The length of a run of them is found 16 bytes at a
+// time.
 #pragma once
 
 #include <bit>
 #include <cstddef>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+constexpr bool IsSymbolStart(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 constexpr bool IsSymbolCharacter(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -39,4 +42,25 @@ inline std::size_t SymbolRunIn16(const char* p) {
     while (n < 16 && IsSymbolCharacter(static_cast<unsigned char>(p[n]))) ++n;
     return n;
 #endif
+}
+
+// The number of symbol characters at the start of bytes, from `from` on,
+// which must be the start of bytes or lie within the run.
+[[gnu::noinline]] inline std::size_t SymbolRunLengthFrom(std::string_view bytes, std::size_t from) {
+    std::size_t n = from;
+    for (; bytes.size() - n >= 16; n += 16) {
+        const std::size_t run = SymbolRunIn16(bytes.data() + n);
+        if (run < 16) return n + run;
+    }
+    while (n < bytes.size() && IsSymbolCharacter(static_cast<unsigned char>(bytes[n]))) ++n;
+    return n;
+}
+
+// The number of symbol characters at the start of bytes: all of them when
+// every byte is one, and then the run may go on past them. Nearly every run
+// ends within its first 16 bytes, which are measured in one step.
+inline std::size_t SymbolRunLength(std::string_view bytes) {
+    if (bytes.size() < 16) return SymbolRunLengthFrom(bytes, 0);
+    const std::size_t n = SymbolRunIn16(bytes.data());
+    return n < 16 ? n : SymbolRunLengthFrom(bytes, 16);
 }

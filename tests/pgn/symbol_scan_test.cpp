@@ -1,4 +1,4 @@
-// The 16-byte symbol scan against the character rule, byte by byte.
+// The symbol scans against the character rule.
 #include "pgn/symbol_scan.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,24 @@ TEST(SymbolScanTest, EveryByteAtEveryPlaceOfTheRun) {
             for (std::size_t i = 0; i < at; ++i) bytes[i] = "Nf3xd5+#=:-_09AZ"[i];
             bytes[at] = static_cast<char>(c);
             ASSERT_EQ(SymbolRunIn16(bytes.data()), PlainRun(bytes)) << "byte " << c << " at " << at;
+        }
+    }
+}
+
+// SymbolRunLength over runs shorter and longer than 16 bytes, ended by a
+// byte that is no symbol character or by the end of the bytes, with more
+// symbol characters after the end of the run.
+TEST(SymbolScanTest, RunLengthOfShortAndLongRuns) {
+    const std::string symbols = "Nf3xd5+#=:-_09AZaz";
+    for (std::size_t length = 0; length <= 50; ++length) {
+        std::string run;
+        for (std::size_t i = 0; i < length; ++i) run += symbols[i % symbols.size()];
+        EXPECT_EQ(SymbolRunLength(run), length) << run;
+        for (const char end : {' ', '\n', '[', '\x80', '\xff', '\0'}) {
+            for (std::size_t after = 0; after <= 20; ++after) {
+                const std::string bytes = run + end + std::string(after, 'e');
+                ASSERT_EQ(SymbolRunLength(bytes), length) << testing::PrintToString(bytes);
+            }
         }
     }
 }
