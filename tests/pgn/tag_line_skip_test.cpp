@@ -31,7 +31,7 @@
 
 #include "pgn/lexer.h"
 #include "pgn/stream.h"
-#include "platform/memory_source.h"
+#include "test_support/memory_source.h"
 
 namespace {
 
