@@ -12,35 +12,6 @@
 
 namespace {
 
-// For each pattern of occupied squares on a rank (bit f for file f): the
-// digits of its runs of empty squares, already in their places in the text,
-// and for each occupied file the bit offset of its letter in the text.
-struct RankPattern {
-    uint64_t digits;
-    uint8_t shift[8];
-    uint8_t length;
-};
-
-constexpr auto kRankPatterns = [] {
-    std::array<RankPattern, 256> patterns{};
-    for (int mask = 0; mask < 256; ++mask) {
-        RankPattern& pattern = patterns[mask];
-        int run = 0, n = 0;
-        for (int file = 0; file < 8; ++file) {
-            if ((mask >> file & 1) == 0) {
-                ++run;
-                continue;
-            }
-            if (run > 0) pattern.digits |= uint64_t{static_cast<uint8_t>('0' + run)} << (8 * n++);
-            run = 0;
-            pattern.shift[file] = static_cast<uint8_t>(8 * n++);
-        }
-        if (run > 0) pattern.digits |= uint64_t{static_cast<uint8_t>('0' + run)} << (8 * n++);
-        pattern.length = static_cast<uint8_t>(n);
-    }
-    return patterns;
-}();
-
 // The letter of each piece code (offset by 6); none for an empty square.
 constexpr auto kRankLetters = [] {
     std::array<uint8_t, 13> letters{};
@@ -55,7 +26,7 @@ uint64_t FenRankText(const int32_t* squares, unsigned occupied, int& length) {
     // No branch on the squares, and nothing stored to be read back: each
     // letter is shifted to its place in the word, over the digits of the
     // pattern (an empty square adds nothing).
-    const RankPattern& pattern = kRankPatterns[occupied & 0xff];
+    const FenRankLayout& pattern = kFenRankLayouts[occupied & 0xff];
     uint64_t word = pattern.digits;
     for (int file = 0; file < 8; ++file) word |= uint64_t{kRankLetters[squares[file] + 6]} << pattern.shift[file];
     length = pattern.length;

@@ -2,9 +2,11 @@
 // export does along the lines of a game.
 //
 // The text is exactly that of CPosition::AppendFen and AppendFenPosition.
-// Consecutive positions of a game differ in one to four squares, so the
-// writer keeps the text of each rank of the board it wrote last and writes
-// anew only the ranks whose squares changed.
+// Where the processor has byte shuffles (SSSE3), the placement is gathered
+// from the board's letters rank by rank with them. Elsewhere the writer uses
+// that consecutive positions of a game differ in one to four squares: it
+// keeps the text of each rank of the board it wrote last and writes anew
+// only the ranks whose squares changed.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +17,10 @@
 
 class CFenWriter {
 public:
-    CFenWriter();
+    // How the placement is written: the fastest way this processor has, or
+    // always by the changed ranks (for the tests of both ways).
+    enum class Method { kFastest, kChangedRanks };
+    explicit CFenWriter(Method method = Method::kFastest);
 
     // The room WriteFen and WriteFenPosition need at p. Each rank is stored as
     // eight bytes, of which its text may be only one, so they may store up to
@@ -35,6 +40,10 @@ public:
 
 private:
 
+    // Where the processor has byte shuffles (SSSE3), the placement is
+    // written anew from the board each time, which is cheaper than finding
+    // the changed ranks; else only the changed ranks are written anew.
+    bool m_bShuffle = false;
     int8_t m_board[64];  // the codes of the squares the rank texts were written from
     // Per rank: the text's eight bytes (see FenRankText) and its length.
     uint64_t m_rankText[8];

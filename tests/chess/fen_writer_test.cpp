@@ -1,5 +1,6 @@
-// The FEN writer that keeps the text of unchanged ranks writes exactly what
-// the position itself writes, whatever order positions come in.
+// The FEN writer, both its ways (the text of unchanged ranks kept, and the
+// placement written by byte shuffles where the processor has them), writes
+// exactly what the position itself writes, whatever order positions come in.
 #include <gtest/gtest.h>
 
 #include "chess/fen_text.h"
@@ -9,9 +10,11 @@
 
 namespace {
 
-TEST(FenWriterTest, SameTextAsThePositionOverTheTrees) {
+class FenWriterMethodTest : public ::testing::TestWithParam<CFenWriter::Method> {};
+
+TEST_P(FenWriterMethodTest, SameTextAsThePositionOverTheTrees) {
     const int depth = MOVETRACE_SANITIZED ? 3 : 4;
-    CFenWriter writer;
+    CFenWriter writer(GetParam());
     int n = 0;
     // One writer for all trees: the walk goes deep along a line, back up to
     // a sibling, and from one tree's last node to the next tree's root.
@@ -58,8 +61,8 @@ TEST(FenWriterTest, RankTextOfEveryPattern) {
     }
 }
 
-TEST(FenWriterTest, OddRecordsAndCounters) {
-    CFenWriter writer;
+TEST_P(FenWriterMethodTest, OddRecordsAndCounters) {
+    CFenWriter writer(GetParam());
     CPosition position = PositionFromFen("8/8/8/8/8/8/8/k6K b - - 0 1");
     position.halfMoveClock = 2147483647;
     position.fullMoveNumber = 2147483647;
@@ -79,5 +82,11 @@ TEST(FenWriterTest, OddRecordsAndCounters) {
     writer.AppendFenPosition(position, line);
     EXPECT_EQ(line, "rnbqkbnr/pppppppp/pppppppp/ppp1pppp/PPPPPPPP/PPPPPPPP/PPPPPPPP/RNBQKBNR w KQkq d6");
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, FenWriterMethodTest,
+                         ::testing::Values(CFenWriter::Method::kFastest, CFenWriter::Method::kChangedRanks),
+                         [](const auto& info) {
+                             return info.param == CFenWriter::Method::kFastest ? "Fastest" : "ChangedRanks";
+                         });
 
 }  // namespace
