@@ -69,6 +69,37 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
     return m_nTokenType;
 }
 
+PgnTokenType CPgnLexer::NextMovetextToken() {
+    for (;;) {
+        if (m_bTokenPushedBack) {
+            m_bTokenPushedBack = false;
+            if (m_nTokenType != tokInteger && m_nTokenType != tokPeriod) return m_nTokenType;
+        }
+        const int c = SkipToToken(true);
+        if (IsSymbolStart(c)) {
+            m_strToken.clear();
+            return m_nTokenType = ReadSymbol(c);
+        }
+        if (c == '.' || (IsDigit(c) && SkipMoveNumber(c))) continue;
+        m_strToken.clear();
+        m_nTokenType = IsDigit(c) ? ReadNumberOrResult(c) : ReadPunctuation(c);
+        if (m_nTokenType != tokInteger && m_nTokenType != tokPeriod) return m_nTokenType;
+    }
+}
+
+// After a digit: passes over the integer it begins, when its digits end in
+// the buffer and it can be no result and no castling ("1-0", "0-0"). False,
+// with nothing more read, for the ordinary reading to decide.
+[[gnu::always_inline]] inline bool CPgnLexer::SkipMoveNumber(int first) {
+    const std::string_view buffered = m_pStream->Buffered();
+    std::size_t n = 0;
+    while (n < buffered.size() && IsDigit(static_cast<unsigned char>(buffered[n]))) ++n;
+    if (n == buffered.size()) return false;
+    if ((first == '0' || first == '1') && n == 0 && (buffered[0] == '-' || buffered[0] == '/')) return false;
+    m_pStream->TakeBuffered(n);
+    return true;
+}
+
 // Passes over the blanks before a token (every character 0..32 with
 // skipNewlines) and over escape lines, and reads the token's first character.
 // An escape line is no token at all: the token, if any, begins on a later

@@ -59,6 +59,10 @@ public:
     // without it only blanks and tabs are skipped, and each line end (LF, CR
     // or CR LF) is a tokEndOfLine.
     PgnTokenType NextToken(bool skipNewlines);
+    // NextToken(true) for a reader of movetext to which move numbers mean
+    // nothing: integers and periods are passed over (a pushed-back one too),
+    // every other token is returned as NextToken(true) returns it.
+    PgnTokenType NextMovetextToken();
     // The next NextToken returns the current token again without reading.
     void UngetToken() { m_bTokenPushedBack = true; }
     // Whether a token is pushed back, and whether it is a "[".
@@ -97,6 +101,7 @@ private:
     PgnTokenType ReadSymbol(int first);
     PgnTokenType ReadNumberOrResult(int first);
     PgnTokenType ReadPunctuation(int first);
+    bool SkipMoveNumber(int first);
 
     void ReadSymbolRest();
     void TakeSymbolRun(std::string_view buffered, std::size_t n);

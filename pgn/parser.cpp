@@ -266,7 +266,8 @@ private:
     // ReadToken and PlayMove run once per token and once per move: they are
     // kept inline in the loop of Read.
     [[gnu::always_inline]] Step ReadToken() {
-        const PgnTokenType t = m_parser.NextToken(true);
+        // Move numbers mean nothing here: the tokenizer passes over them.
+        const PgnTokenType t = m_parser.NextMovetextToken();
         switch (t) {
             case tokLeftBracket:
             case tokRightParen:
@@ -277,9 +278,6 @@ private:
                 return CloseLine();
             case tokEndOfInput:
                 return CloseLine();
-            case tokInteger:
-            case tokPeriod:
-                return Step::kReadOn;
             case tokNag:
                 m_lines.back().node->SetNag(GlyphNumber(m_parser.GetText()));
                 return Step::kReadOn;
