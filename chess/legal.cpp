@@ -49,9 +49,14 @@ bool CPosition::IsLegal(Move move, const CheckFacts& known, const uint64_t* pinn
             if (!IsInCheck(known) && !(pinned != nullptr ? (*pinned >> from & 1) != 0 : IsPinned(from))) return true;
         }
     }
+    return IsLegalOnCopy(move);
+}
+
+// Out of line, so that the common answers above need no room for a copy.
+bool CPosition::IsLegalOnCopy(Move move) const {
     CPosition copy(*this);
     copy.MakeMove(move);
-    return !copy.IsSquareAttacked(mover, copy.kingSquare[mover ? 1 : 0]);
+    return !copy.IsSquareAttacked(whiteToMove, copy.kingSquare[whiteToMove ? 1 : 0]);
 }
 
 void CPosition::FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) const {
@@ -135,9 +140,19 @@ bool CPosition::GivesCheck(Move move) const {
     if (taken < 0 && (toward & kind) == 0 &&
         (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0)
         return false;
-    // The nearest piece from the king along direction d attacks it when it
-    // is a slider of the mover's that moves along d; it is found on the
-    // occupied squares of the board after the move.
+    return GivesCheckAlongLines(move, king, placed, taken);
+}
+
+// The rest of GivesCheck, out of line: most moves are answered above. The
+// nearest piece from the king along direction d attacks it when it is a
+// slider of the mover's that moves along d; it is found on the occupied
+// squares of the board after the move.
+bool CPosition::GivesCheckAlongLines(Move move, int king, int placed, int taken) const {
+    const int from = move.From();
+    const int to = move.To();
+    const bool mover = whiteToMove;
+    const uint32_t toward = g_attackTable[static_cast<std::size_t>(to << 6 | king)];
+    const uint32_t kind = kPieceAttackBits[placed + 6];
     uint64_t occupied = (Occupancy(board) | uint64_t{1} << to) & ~(uint64_t{1} << from);
     if (taken >= 0) occupied &= ~(uint64_t{1} << taken);
     auto sliderAlong = [&](int d) {

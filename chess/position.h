@@ -119,7 +119,7 @@ public:
     // copy.
     bool GivesCheck(Move move) const;
     // The same by making the move on a copy; for any position.
-    bool GivesCheckOnCopy(Move move) const;
+    [[gnu::noinline]] bool GivesCheckOnCopy(Move move) const;
     // Either of the two, as what is known of the other side allows.
     bool GivesCheck(Move move, const CheckFacts& known) const {
         return known.otherSideInCheck == CheckFacts::kNo ? GivesCheck(move) : GivesCheckOnCopy(move);
@@ -198,6 +198,11 @@ private:
     // (PinnedPieces), or null to ask of the move's origin alone: each is
     // asked only for a move whose legality turns on it.
     bool IsLegal(Move move, const CheckFacts& known, const uint64_t* pinned) const;
+    [[gnu::noinline]] bool IsLegalOnCopy(Move move) const;
+    // The part of GivesCheck that looks along the lines from the other
+    // side's king (on `king`), with the piece `placed` on the move's
+    // destination and the pawn on `taken` (or -1) taken en passant.
+    [[gnu::noinline]] bool GivesCheckAlongLines(Move move, int king, int placed, int taken) const;
     void FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) const;
     // Whether the side to move, in check or not, has any legal move at all.
     bool HasLegalMove(bool inCheck) const;

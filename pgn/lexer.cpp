@@ -70,6 +70,10 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
 }
 
 PgnTokenType CPgnLexer::NextMovetextToken() {
+    if (!m_bTokenPushedBack) {
+        const PgnTokenType fast = ReadBufferedMoveText();
+        if (fast != tokOther) return fast;
+    }
     for (;;) {
         if (m_bTokenPushedBack) {
             m_bTokenPushedBack = false;
@@ -85,6 +89,44 @@ PgnTokenType CPgnLexer::NextMovetextToken() {
         m_nTokenType = IsDigit(c) ? ReadNumberOrResult(c) : ReadPunctuation(c);
         if (m_nTokenType != tokInteger && m_nTokenType != tokPeriod) return m_nTokenType;
     }
+}
+
+// The common case of NextMovetextToken, read straight from the buffer: blanks
+// and line ends, periods and move numbers passed over, then a symbol that
+// ends in the buffer. tokSymbol when it read one; tokOther, having passed
+// over only what it could, for anything else (a result, castling with
+// zeros, a "%" that may begin an escape line, the buffer's end), which the
+// ordinary reading takes from there.
+[[gnu::always_inline]] inline PgnTokenType CPgnLexer::ReadBufferedMoveText() {
+    const std::string_view buffered = m_pStream->Buffered();
+    const char* const begin = buffered.data();
+    const char* const end = begin + buffered.size();
+    const char* p = begin;
+    for (;;) {
+        while (p != end && static_cast<unsigned char>(*p) <= ' ') ++p;
+        if (p == end) break;
+        const int c = static_cast<unsigned char>(*p);
+        if (c == '.') {
+            ++p;
+            continue;
+        }
+        if (IsDigit(c)) {
+            const char* digits = p + 1;
+            while (digits != end && IsDigit(static_cast<unsigned char>(*digits))) ++digits;
+            if (digits == end || ((c == '0' || c == '1') && digits == p + 1 && (*digits == '-' || *digits == '/')))
+                break;
+            p = digits;
+            continue;
+        }
+        if (!IsSymbolStart(c)) break;
+        const std::size_t n = SymbolRunLength(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)));
+        if (p + 1 + n == end) break;
+        m_strToken.assign(p, n + 1);
+        m_pStream->TakeBuffered(static_cast<std::size_t>(p + 1 + n - begin));
+        return m_nTokenType = tokSymbol;
+    }
+    m_pStream->TakeBuffered(static_cast<std::size_t>(p - begin));
+    return tokOther;
 }
 
 // After a digit: passes over the integer it begins, when its digits end in

@@ -102,6 +102,7 @@ private:
     PgnTokenType ReadNumberOrResult(int first);
     PgnTokenType ReadPunctuation(int first);
     bool SkipMoveNumber(int first);
+    PgnTokenType ReadBufferedMoveText();
 
     void ReadSymbolRest();
     void TakeSymbolRun(std::string_view buffered, std::size_t n);

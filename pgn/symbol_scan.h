@@ -56,11 +56,23 @@ inline std::size_t SymbolRunIn16(const char* p) {
     return n;
 }
 
+// Whether each byte is a symbol character, as a table.
+inline constexpr auto kSymbolCharacters = [] {
+    struct Table {
+        bool accept[256];
+    } table{};
+    for (int c = 0; c < 256; ++c) table.accept[c] = IsSymbolCharacter(c);
+    return table;
+}();
+
 // The number of symbol characters at the start of bytes: all of them when
 // every byte is one, and then the run may go on past them. Nearly every run
-// ends within its first 16 bytes, which are measured in one step.
+// is a move text of a few bytes, taken one by one; a longer run is measured
+// 16 bytes at a time.
 inline std::size_t SymbolRunLength(std::string_view bytes) {
-    if (bytes.size() < 16) return SymbolRunLengthFrom(bytes, 0);
-    const std::size_t n = SymbolRunIn16(bytes.data());
-    return n < 16 ? n : SymbolRunLengthFrom(bytes, 16);
+    constexpr std::size_t kShort = 8;
+    const std::size_t limit = bytes.size() < kShort ? bytes.size() : kShort;
+    for (std::size_t n = 0; n < limit; ++n)
+        if (!kSymbolCharacters.accept[static_cast<unsigned char>(bytes[n])]) return n;
+    return bytes.size() <= kShort ? bytes.size() : SymbolRunLengthFrom(bytes, kShort);
 }
