@@ -311,7 +311,7 @@ private:
             return Step::kFailed;
         }
         LineState& line = m_lines.back();
-        CGameNode* container = CGameNode::Create(*m_pPool, Move(0), 0, std::string());
+        CGameNode* container = CGameNode::Create(*m_pPool, Move(0));
         line.node->GetVariationAnchor()->AddChild(container);
         const KnownPosition from = line.Previous();  // a copy: the stack may move
         m_lines.emplace_back(from, container);
@@ -337,7 +337,7 @@ private:
         }
         CGameNode* child = line.node->FindChild(move);
         if (child == nullptr) {
-            child = CGameNode::Create(*m_pPool, move, 0, std::string());
+            child = CGameNode::Create(*m_pPool, move);
             line.node->AddChild(child);
         }
         line.Advance(move, child);

@@ -6,10 +6,14 @@ CGameNode::CGameNode(Move move, int nag, const std::string& comment) : m_move(mo
     SetComment(comment);
 }
 
-CGameNode::~CGameNode() { DeleteChildren(); }
-
 CGameNode* CGameNode::Create(CNodePool& pool, Move move, int nag, const std::string& comment) {
     CGameNode* node = new (pool) CGameNode(move, nag, comment);
+    node->m_pPool = &pool;
+    return node;
+}
+
+CGameNode* CGameNode::Create(CNodePool& pool, Move move) {
+    CGameNode* node = new (pool) CGameNode(move);
     node->m_pPool = &pool;
     return node;
 }

@@ -46,11 +46,17 @@ public:
     // The root: no move, no glyph, no comment.
     CGameNode() = default;
     CGameNode(Move move, int nag, const std::string& comment);
-    ~CGameNode();
+    explicit CGameNode(Move move) : m_move(move) {}
+    // A node being deleted by DeleteChildren has no children left.
+    ~CGameNode() {
+        if (m_pFirstChild != nullptr) DeleteChildren();
+    }
 
     // A node for AddChild, made in the pool's storage; `delete` frees it into
     // that pool, which must outlive it.
     static CGameNode* Create(CNodePool& pool, Move move, int nag, const std::string& comment);
+    // The same with no glyph and no comment, as the reader makes every node.
+    static CGameNode* Create(CNodePool& pool, Move move);
     static void operator delete(CGameNode* node, std::destroying_delete_t);
     CGameNode(const CGameNode&) = delete;
     CGameNode& operator=(const CGameNode&) = delete;
