@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "chess/geometry.h"
 #include "chess/move.h"
@@ -130,6 +131,9 @@ public:
     // The same with what is known about check in this position, which spares
     // the attack test on the mover's king.
     bool SanToMove(const std::string& text, Move& move, const CheckFacts& known) const;
+    // The same for a text that need not be a string of its own (a token
+    // read straight from the input's buffer, say).
+    bool ReadSan(std::string_view text, Move& move, const CheckFacts& known) const;
     // The same by generating the candidates of the piece and matching them
     // against the parsed text: the general form, which SanToMove takes for
     // every text but the common ones, and what those are checked against.
@@ -215,10 +219,10 @@ private:
     // origin, and a pawn push or capture. True, with the move, when the text
     // has such a form and exactly one legal move fits it (the answer of the
     // general form then); false when the general form has to decide.
-    bool ReadCommonSan(const std::string& text, Move& move, const CheckFacts& known) const;
-    bool ReadKingStepSan(const std::string& text, Move& move, const CheckFacts& known) const;
-    bool ReadPieceSan(int type, const std::string& text, Move& move, const CheckFacts& known) const;
-    bool ReadPawnSan(const std::string& text, Move& move, const CheckFacts& known) const;
+    bool ReadCommonSan(std::string_view text, Move& move, const CheckFacts& known) const;
+    bool ReadKingStepSan(std::string_view text, Move& move, const CheckFacts& known) const;
+    bool ReadPieceSan(int type, std::string_view text, Move& move, const CheckFacts& known) const;
+    bool ReadPawnSan(std::string_view text, Move& move, const CheckFacts& known) const;
 
     // Where the pawns of a colour come from onto a square, for generation
     // and reading alike. The square of the pawn that pushes onto the empty

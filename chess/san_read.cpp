@@ -175,6 +175,10 @@ bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts&
     return ReadCommonSan(text, move, known) || SanToMoveByGeneration(text, move, known);
 }
 
+bool CPosition::ReadSan(std::string_view text, Move& move, const CheckFacts& known) const {
+    return ReadCommonSan(text, move, known) || SanToMoveByGeneration(std::string(text), move, known);
+}
+
 namespace {
 
 // The squares of a file or rank designator, all squares for nothing, none
@@ -207,7 +211,7 @@ inline bool EndsWithCheckSuffix(const char* p, const char* end) {
 
 }  // namespace
 
-bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFacts& known) const {
+bool CPosition::ReadCommonSan(std::string_view text, Move& move, const CheckFacts& known) const {
     if (text.size() < 2) return false;
     const int type = kLeadingPieceType[static_cast<unsigned char>(text[0])];
     if (type == KING) return ReadKingStepSan(text, move, known);
@@ -217,7 +221,7 @@ bool CPosition::ReadCommonSan(const std::string& text, Move& move, const CheckFa
 
 // "Kf1" or "Kxf1", from the king square. A move of two files may be
 // castling, which the general form reads.
-bool CPosition::ReadKingStepSan(const std::string& text, Move& move, const CheckFacts& known) const {
+bool CPosition::ReadKingStepSan(std::string_view text, Move& move, const CheckFacts& known) const {
     const char* p = text.data() + 1;
     const char* const end = text.data() + text.size();
     if (p != end && *p == 'x') ++p;
@@ -234,7 +238,7 @@ bool CPosition::ReadKingStepSan(const std::string& text, Move& move, const Check
 // The letter, an origin designator, "x", the destination square: the pieces
 // of the code that reach the square on an empty board, where the text
 // allows, a slider only when nothing stands between; one of them legal.
-bool CPosition::ReadPieceSan(int type, const std::string& text, Move& move, const CheckFacts& known) const {
+bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const CheckFacts& known) const {
     SanInput in{text.data() + 1, text.data() + text.size()};
     int origin = ReadDesignator(in);
     if (in.Peek() == 'x') ++in.p;
@@ -266,7 +270,7 @@ bool CPosition::ReadPieceSan(int type, const std::string& text, Move& move, cons
 }
 
 // "e4", "exd5", either with "=Q" (or R, B, N) on the last rank.
-bool CPosition::ReadPawnSan(const std::string& text, Move& move, const CheckFacts& known) const {
+bool CPosition::ReadPawnSan(std::string_view text, Move& move, const CheckFacts& known) const {
     const char* p = text.data();
     const char* const end = p + text.size();
     if (!IsFileChar(p[0])) return false;

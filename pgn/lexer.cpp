@@ -57,7 +57,7 @@ PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
         return m_nTokenType;
     }
     const int c = SkipToToken(skipNewlines);
-    m_strToken.clear();
+    StartText();
     // Symbols (moves) and integers (move numbers), most tokens of a game,
     // before the rest.
     if (IsSymbolStart(c))
@@ -81,11 +81,11 @@ PgnTokenType CPgnLexer::NextMovetextToken() {
         }
         const int c = SkipToToken(true);
         if (IsSymbolStart(c)) {
-            m_strToken.clear();
+            StartText();
             return m_nTokenType = ReadSymbol(c);
         }
         if (c == '.' || (IsDigit(c) && SkipMoveNumber(c))) continue;
-        m_strToken.clear();
+        StartText();
         m_nTokenType = IsDigit(c) ? ReadNumberOrResult(c) : ReadPunctuation(c);
         if (m_nTokenType != tokInteger && m_nTokenType != tokPeriod) return m_nTokenType;
     }
@@ -121,7 +121,14 @@ PgnTokenType CPgnLexer::NextMovetextToken() {
         if (!IsSymbolStart(c)) break;
         const std::size_t n = SymbolRunLength(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)));
         if (p + 1 + n == end) break;
-        m_strToken.assign(p, n + 1);
+        if (n < 16 && end - p >= 16) {
+            std::memcpy(m_aShortText, p, 16);
+            m_nShortLength = n + 1;
+            m_bShortText = true;
+        } else {
+            m_bShortText = false;
+            m_strToken.assign(p, n + 1);
+        }
         m_pStream->TakeBuffered(static_cast<std::size_t>(p + 1 + n - begin));
         return m_nTokenType = tokSymbol;
     }

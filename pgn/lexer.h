@@ -68,7 +68,17 @@ public:
     // Whether a token is pushed back, and whether it is a "[".
     bool HasTokenPushedBack() const { return m_bTokenPushedBack; }
     bool HasBracketPushedBack() const { return m_bTokenPushedBack && m_nTokenType == tokLeftBracket; }
-    const std::string& GetText() const { return m_strToken; }
+    const std::string& GetText() const {
+        if (m_bShortText) {
+            m_strToken.assign(m_aShortText, m_nShortLength);
+            m_bShortText = false;
+        }
+        return m_strToken;
+    }
+    // The same text, valid until the next token is read.
+    std::string_view GetTextView() const {
+        return m_bShortText ? std::string_view(m_aShortText, m_nShortLength) : std::string_view(m_strToken);
+    }
     // The line on which the last character read stands.
     int GetLine() const { return m_pStream->GetLine(); }
 
@@ -92,7 +102,19 @@ protected:
     CPgnStream* m_pStream;
     bool m_bTokenPushedBack = false;
     PgnTokenType m_nTokenType = tokEndOfInput;
-    std::string m_strToken;
+    // The token's text; a symbol of movetext read straight from the buffer
+    // is kept in m_aShortText instead, and copied into the string only when
+    // GetText asks for it.
+    mutable std::string m_strToken;
+    mutable bool m_bShortText = false;
+    std::size_t m_nShortLength = 0;
+    char m_aShortText[16];
+
+    // Begins the text of a new token.
+    void StartText() {
+        m_bShortText = false;
+        m_strToken.clear();
+    }
 
 private:
     // The steps of NextToken: the character the token begins with, and the

@@ -34,7 +34,7 @@ std::string LineMessage(const char* format, int line) {
 }
 
 // A game keeps every warning, one line each, in the order of the input.
-void AppendInvalidMoveWarning(std::string& message, int line, const CPosition& position, const std::string& text,
+void AppendInvalidMoveWarning(std::string& message, int line, const CPosition& position, std::string_view text,
                               bool mainLine) {
     char head[96];
     std::snprintf(head, sizeof head, "Warning: Line %d: Invalid move: %d.%s \"", line, position.GetFullMoveNumber(),
@@ -287,7 +287,7 @@ private:
             case tokLeftParen:
                 return OpenVariation();
             default:
-                return PlayMove(m_parser.GetText());
+                return PlayMove(m_parser.GetTextView());
         }
     }
 
@@ -318,11 +318,11 @@ private:
         return Step::kReadOn;
     }
 
-    [[gnu::always_inline]] Step PlayMove(const std::string& text) {
+    [[gnu::always_inline]] Step PlayMove(std::string_view text) {
         LineState& line = m_lines.back();
         const KnownPosition& current = line.Current();
         Move move;
-        if (!current.position.SanToMove(text, move, current.check)) {
+        if (!current.position.ReadSan(text, move, current.check)) {
             // A refused move cuts the line it stands in: on the main line the
             // rest of the game, in a variation the rest of that variation,
             // after which the game goes on.
