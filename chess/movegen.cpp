@@ -3,6 +3,7 @@
 // Moves come out by origin square a1..h8 and, for each piece, in a fixed order
 // of directions; the legal lists and the SAN reader rely on that order.
 #include <array>
+#include <bit>
 
 #include "chess/board_scan.h"
 #include "chess/position.h"
@@ -38,6 +39,53 @@ constexpr auto kKnightJumps = [] {
     }
     return jumps;
 }();
+
+// The squares along the ranks and files through each square, and along its
+// diagonals (the square itself not included).
+constexpr auto kLineMask = [] {
+    std::array<uint64_t, 64> masks{};
+    for (int square = 0; square < 64; ++square)
+        for (int d = 0; d < 8; d += 2) masks[square] |= kRayMask[d][square];
+    return masks;
+}();
+constexpr auto kDiagonalMask = [] {
+    std::array<uint64_t, 64> masks{};
+    for (int square = 0; square < 64; ++square)
+        for (int d = 1; d < 8; d += 2) masks[square] |= kRayMask[d][square];
+    return masks;
+}();
+
+// The rooks and queens, and the bishops and queens, of the pieces with sign
+// `sign`, and every occupied square, one bit a square.
+struct SliderSquares {
+    uint64_t straight = 0;
+    uint64_t diagonal = 0;
+    uint64_t occupied = 0;
+};
+
+inline void FindSliders(const int32_t* board, int sign, SliderSquares& out) {
+#if defined(__SSE2__)
+    const __m128i rook = _mm_set1_epi8(static_cast<char>(sign * ROOK));
+    const __m128i bishop = _mm_set1_epi8(static_cast<char>(sign * BISHOP));
+    const __m128i queen = _mm_set1_epi8(static_cast<char>(sign * QUEEN));
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i bytes = PackSquares(board + i);
+        const __m128i queens = _mm_cmpeq_epi8(bytes, queen);
+        const auto mask = [](__m128i v) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); };
+        out.straight |= mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, rook), queens)) << i;
+        out.diagonal |= mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, bishop), queens)) << i;
+        out.occupied |= (~mask(_mm_cmpeq_epi8(bytes, zero)) & 0xffffu) << i;
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const int code = board[i];
+        out.straight |= static_cast<uint64_t>(code == sign * ROOK || code == sign * QUEEN) << i;
+        out.diagonal |= static_cast<uint64_t>(code == sign * BISHOP || code == sign * QUEEN) << i;
+        out.occupied |= static_cast<uint64_t>(code != EMPTY) << i;
+    }
+#endif
+}
 
 }  // namespace
 
@@ -200,13 +248,12 @@ void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
     }
 }
 
-// Looks outward from the target rather than at every enemy piece: a knight
-// on a knight's jump, a pawn on a square from which it takes toward the
-// target, a king next to it, or a slider of the line's kind as the first
-// piece along a line. The ray of a slider passes through the king of the
-// defending colour, so along a line that king is stepped over like an empty
-// square; every other piece ends the line. That is the same answer as asking
-// every enemy piece whether it reaches the target.
+// Looks from the target rather than at every enemy piece: a knight on a
+// knight's jump, a pawn on a square from which it takes toward the target,
+// the king next to it, or a slider of the line's kind on one of the target's
+// lines with nothing between but the king of the defending colour, which the
+// ray of a slider passes through. That is the same answer as asking every
+// enemy piece whether it reaches the target.
 bool CPosition::IsSquareAttacked(bool defenderWhite, int target) const {
     const int sign = defenderWhite ? -1 : 1;  // the sign of the attacking pieces
     for (int k = 0; k < kKnightJumps[target].count; ++k)
@@ -220,21 +267,32 @@ bool CPosition::IsSquareAttacked(bool defenderWhite, int target) const {
         if (r > 0 && ((f < 7 && board[target - 7] == PAWN) || (f > 0 && board[target - 9] == PAWN))) return true;
     }
 
-    const int defendingKing = -sign * KING;
-    const uint64_t occupied = Occupancy(board);
-    for (int d = 0; d < 8; ++d) {
-        uint64_t line = occupied & kRayMask[d][target];
-        while (line != 0) {
-            const int square = NearestAlong(d, line);
-            const int code = board[square];
-            if (code == defendingKing) {
-                line &= ~(uint64_t{1} << square);
-                continue;
-            }
-            if (code == sign * KING && square == target + kDirectionOffset[d]) return true;
-            if (IsPieceOf(code, !defenderWhite) && SlidesAlong(code, d)) return true;
-            break;
-        }
+    // The attacking king on a square next to the target.
+    const uint32_t nearKing = g_attackTable[static_cast<std::size_t>(kingSquare[defenderWhite ? 0 : 1] << 6 | target)];
+    if ((nearKing & kAttackKing) != 0 && board[kingSquare[defenderWhite ? 0 : 1]] == sign * KING) return true;
+    if (kingSquare[defenderWhite ? 0 : 1] < 0 || board[kingSquare[defenderWhite ? 0 : 1]] != sign * KING) {
+        // A record whose king square is not where its king stands: look
+        // next to the target.
+        for (int d = 0; d < 8; ++d)
+            if (kSquaresToEdge[d][target] > 0 && board[target + kDirectionOffset[d]] == sign * KING) return true;
+    }
+
+    // The sliders of the attacker on the target's lines, each attacking when
+    // nothing but the defending king stands between.
+    SliderSquares sliders;
+    FindSliders(board, sign, sliders);
+    uint64_t candidates = (sliders.straight & kLineMask[target]) | (sliders.diagonal & kDiagonalMask[target]);
+    if (candidates == 0) return false;
+    const int defendingKing = kingSquare[defenderWhite ? 1 : 0];
+    uint64_t blockers = sliders.occupied;
+    if (defendingKing >= 0 && defendingKing < 64 && board[defendingKing] == -sign * KING)
+        blockers &= ~(uint64_t{1} << defendingKing);
+    else
+        blockers &= ~SquaresHolding(board, -sign * KING);
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const int square = std::countr_zero(candidates);
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(target << 6 | square)];
+        if ((blockers & SquaresBetween(target, square, static_cast<int>(line & 7))) == 0) return true;
     }
     return false;
 }
