@@ -63,7 +63,12 @@ char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
         const int type = PieceTypeOf(code);
         if (type != PAWN) *p++ = PieceTypeLetter(type);
 
-        int hint = OriginHint(from, to, known);
+        // A king has no rival, nor has a pawn but onto the en-passant
+        // square: only the pawn behind a square pushes onto it, and the
+        // pawns that take on a square stand on other files, which a pawn's
+        // capture names anyway.
+        const bool mayHaveRivals = type != KING && (type != PAWN || to == epSquare);
+        int hint = mayHaveRivals ? OriginHint(from, to, known) : kNoSquare;
         const bool capture = board[to] != EMPTY || move.IsEnPassant();
         if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
 
