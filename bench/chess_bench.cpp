@@ -61,18 +61,21 @@ void BM_AppendFen(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendFen);
 
-// The export's writer, along the games, reusing the texts of unchanged ranks.
+// The export's writer, along the games: the fastest way this processor has
+// (byte shuffles where it has them), and the texts of unchanged ranks reused.
+template <CFenWriter::Method kMethod>
 void BM_FenWriter(benchmark::State& state) {
     const auto& plies = Plies();
     std::size_t i = 0;
-    CFenWriter writer;
+    CFenWriter writer(kMethod);
     char line[CFenWriter::kRoomNeeded];
     for (auto _ : state) {
         benchmark::DoNotOptimize(writer.WriteFen(plies[i].position, line));
         if (++i == plies.size()) i = 0;
     }
 }
-BENCHMARK(BM_FenWriter);
+BENCHMARK(BM_FenWriter<CFenWriter::Method::kFastest>)->Name("BM_FenWriter");
+BENCHMARK(BM_FenWriter<CFenWriter::Method::kChangedRanks>)->Name("BM_FenWriterChangedRanks");
 
 // The reader as the parser calls it (the common forms straight to their
 // candidates), and its general form alone, which generates them.

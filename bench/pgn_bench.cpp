@@ -66,6 +66,22 @@ void BM_Tokenize(benchmark::State& state) {
 }
 BENCHMARK(BM_Tokenize);
 
+// The movetext as the movetext reader reads it, move numbers passed over
+// (the tag pairs read as tokens too).
+void BM_TokenizeMovetext(benchmark::State& state) {
+    const std::string& text = PgnText();
+    for (auto _ : state) {
+        CMemorySource source(text.data(), text.size());
+        CPgnStream stream(&source);
+        CPgnLexer lexer(&stream);
+        int tokens = 0;
+        while (lexer.NextMovetextToken() != tokEndOfInput) ++tokens;
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_TokenizeMovetext);
+
 void BM_LoadGames(benchmark::State& state) {
     const std::string& text = PgnText();
     for (auto _ : state) {
