@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -68,9 +69,11 @@ void CConsole::WriteLines(std::string_view lines) {
         if (newline == nullptr) {
             std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), lines.size());
             m_nUsed += lines.size();
+            CountRun(lines);
             return;
         }
         const std::size_t n = static_cast<std::size_t>(newline - lines.data()) + 1;
+        CountRun(lines.substr(0, n));
         if (m_nUsed == 0 && m_pRecord == nullptr) {
             // The one write that the buffer would make, without the copy.
             Report(WriteAll(m_nOutFd, lines.data(), n));
@@ -81,6 +84,10 @@ void CConsole::WriteLines(std::string_view lines) {
         }
         lines.remove_prefix(n);
     }
+}
+
+void CConsole::CountRun(std::string_view lines) {
+    if (m_bCountRuns) CountLines(std::count(lines.begin(), lines.end(), '\n'));
 }
 
 bool CConsole::Report(int error) {
@@ -100,6 +107,7 @@ void CConsole::WriteLongLine(std::string_view line) {
         m_pRecord->events.push_back({m_pRecord->out.size(), CConsoleRecord::kLongLine});
         m_pRecord->out.append(line);
         m_pRecord->out += '\n';
+        CountLines(1);
         return;
     }
     if (line.size() < kCapacity - m_nUsed) {
@@ -111,6 +119,7 @@ void CConsole::WriteLongLine(std::string_view line) {
         AppendLine(line);
         return;
     }
+    CountLines(1);
     if (!Report(WriteAll(m_nOutFd, line.data(), line.size()))) return;
     Report(WriteAll(m_nOutFd, "\n", 1));
 }
@@ -125,5 +134,7 @@ void CConsole::WriteError(std::string_view text) {
     line.reserve(text.size() + 1);
     line.append(text);
     line += '\n';
+    if (m_pMessageHook != nullptr) m_pMessageHook->BeforeMessage(text);
     WriteAll(m_nErrFd, line.data(), line.size());
+    if (m_pMessageHook != nullptr) m_pMessageHook->AfterMessage();
 }

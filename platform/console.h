@@ -10,6 +10,10 @@
 // dropped: a reader that went away (EPIPE) is a quiet end, any other error is
 // a failure that the caller reports.
 //
+// The lines written to standard output are counted, for a display of the
+// run's progress (GetLinesWritten, which any thread may ask), and a hook may
+// be told of each message before and after it is written (SetMessageHook).
+//
 // A console can also record instead of write (CConsoleRecord): the bytes of
 // standard output are kept, and each message, each long line and each mark
 // of the caller's becomes an event at its place in them. Written out again
@@ -19,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -41,6 +46,15 @@ struct CConsoleRecord {
 
     std::string out;
     std::vector<Event> events;
+};
+
+// Told of each message of a console around its write to standard error.
+class CMessageHook {
+public:
+    virtual ~CMessageHook() = default;
+    // The text is the message without its newline.
+    virtual void BeforeMessage(std::string_view text) = 0;
+    virtual void AfterMessage() = 0;
 };
 
 class CConsole {
@@ -85,6 +99,7 @@ public:
         if (m_state != kOk) return;
         m_nUsed = static_cast<std::size_t>(end - m_pBuffer.get());
         m_pBuffer[m_nUsed++] = '\n';
+        CountLines(1);
         if (m_bLineMode || m_nUsed >= kBufferSize) Flush();
     }
 
@@ -98,6 +113,17 @@ public:
     // Recording only: an event of the caller's at the current place of the
     // output. Does nothing on a console that writes.
     void Mark(int kind, std::int64_t value);
+
+    // The lines that standard output took so far (a line written while it
+    // was usable; it may still wait in the buffer). Lines written one by
+    // one are always counted; runs of lines (WriteLines) once CountRuns has
+    // been called, since only then are their newlines counted.
+    std::int64_t GetLinesWritten() const { return m_nLines.load(std::memory_order_relaxed); }
+    void CountRuns() { m_bCountRuns = true; }
+
+    // The hook (not owned) is told of every message written from now on;
+    // null for none. A recording console has no use for one.
+    void SetMessageHook(CMessageHook* hook) { m_pMessageHook = hook; }
 
     bool IsOk() const { return m_state == kOk; }
     bool IsBroken() const { return m_state == kBroken; }
@@ -116,11 +142,18 @@ private:
         std::memcpy(m_pBuffer.get() + m_nUsed, line.data(), line.size());
         m_nUsed += line.size();
         m_pBuffer[m_nUsed++] = '\n';
+        CountLines(1);
         if (m_bLineMode || m_nUsed >= kBufferSize) Flush();
+    }
+    // One writer at a time; the atomic only lets other threads read.
+    void CountLines(std::int64_t count) {
+        m_nLines.store(m_nLines.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
     }
     // A line of kLongLine characters or more. When it does not fit in the
     // room left, what is pending goes out first, then the line.
     void WriteLongLine(std::string_view line);
+    // The lines of a run that WriteLines takes, when runs are counted.
+    void CountRun(std::string_view lines);
     // Takes the result of a write (0 or an errno) into the state.
     bool Report(int error);
 
@@ -132,4 +165,7 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
     std::string m_strFailure;
+    std::atomic<std::int64_t> m_nLines{0};
+    bool m_bCountRuns = false;
+    CMessageHook* m_pMessageHook = nullptr;
 };
