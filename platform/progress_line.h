@@ -46,6 +46,8 @@ struct ProgressFigures {
     std::int64_t positions = 0;    // lines written
     std::int64_t failedLoads = 0;  // games that failed to load
     std::int64_t cutShort = 0;     // games cut short at an invalid move
+
+    bool operator==(const ProgressFigures&) const = default;
 };
 
 std::string FormatCount(std::int64_t count);

@@ -1,0 +1,98 @@
+// What the console tells a display of the run's progress: the lines it took,
+// counted alike however they were written, and a hook told around each
+// message, after the output before it is written out.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace {
+
+// Lines one by one, in place, long, and runs of lines; `count` gets the
+// number of lines.
+void WriteLinesEveryWay(CConsole& console, std::int64_t& count) {
+    count = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line(static_cast<std::size_t>(i % 97), 'x');
+        if (i % 3 == 0) {
+            console.WriteLine(line);
+        } else if (i % 3 == 1) {
+            char* p = console.BeginLine(line.size());
+            console.EndLine(std::copy(line.begin(), line.end(), p));
+        } else {
+            console.WriteLines(line + "\n" + line + "\n");
+            ++count;
+        }
+        ++count;
+        if (i % 1000 == 7) {
+            console.WriteLine(std::string(200000, 'h'));  // longer than the whole buffer
+            console.WriteLine(std::string(CConsole::kLongLine, 'l'));
+            count += 2;
+        }
+    }
+}
+
+TEST(ConsoleCount, CountsEveryLineTaken) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    CConsole console(::fileno(file), ::fileno(file));
+    console.CountRuns();
+    std::int64_t count = 0;
+    WriteLinesEveryWay(console, count);
+    EXPECT_EQ(console.GetLinesWritten(), count);
+    std::fclose(file);
+}
+
+// Once standard output fails, nothing more is taken or counted.
+TEST(ConsoleCount, CountsNothingAfterAFailedWrite) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    CConsole console(::fileno(full), ::fileno(full));
+    console.CountRuns();
+    while (console.IsOk()) console.WriteLines("a line\n");
+    const std::int64_t taken = console.GetLinesWritten();
+    console.WriteLine("more");
+    console.WriteLines("more\nmore\n");
+    console.EndLine(console.BeginLine(10));
+    EXPECT_EQ(console.GetLinesWritten(), taken);
+    std::fclose(full);
+}
+
+// The hook sees each message's text before it is written and is told after
+// it, with the output before the message already written out.
+class RecordingHook : public CMessageHook {
+public:
+    explicit RecordingHook(int fd) : m_nFd(fd) {}
+    void BeforeMessage(std::string_view text) override { m_log.push_back("before " + std::string(text) + " at " + Size()); }
+    void AfterMessage() override { m_log.push_back("after at " + Size()); }
+    std::vector<std::string> m_log;
+
+private:
+    std::string Size() const { return std::to_string(::lseek(m_nFd, 0, SEEK_END)); }
+    int m_nFd;
+};
+
+TEST(ConsoleCount, AHookIsToldAroundEachMessage) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int fd = ::fileno(file);
+    CConsole console(fd, fd);
+    RecordingHook hook(fd);
+    console.WriteError("unseen");
+    console.SetMessageHook(&hook);
+    console.WriteLine("abc");
+    console.WriteError("first");
+    console.WriteError("two\nlines");
+    console.SetMessageHook(nullptr);
+    console.WriteError("unseen too");
+    EXPECT_EQ(hook.m_log, (std::vector<std::string>{"before first at 11", "after at 17", "before two\nlines at 17",
+                                                     "after at 27"}));
+    std::fclose(file);
+}
+
+}  // namespace
