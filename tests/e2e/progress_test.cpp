@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -21,16 +21,137 @@ const std::string kGame = ReadFile(std::string(MOVETRACE_SOURCE_DIR) + "/samples
 const std::string kCutShort = "[Event \"cut\"]\n\n1. e4 e5 2. Qz9 Nf6 1-0\n\n";
 const std::string kNoHeaders = "1. d4 d5 *\n\n";
 
-// The forms of the figures (platform/progress_line.h).
-const std::string kSize = R"((\d{1,3} B|\d\.\d\d [kMGTPE]B|\d\d\.\d [kMGTPE]B|\d{3} [kMGTPE]B))";
-const std::string kRate = R"((\d{1,3} B|\d\.\d [kMGTPE]B|\d{2,3} [kMGTPE]B)/s)";
-const std::string kCount = R"(\d{1,3}(,\d{3})*)";
-const std::string kGames = kCount + " games?";
-const std::string kPositions = "(" + kCount + R"( positions?|)" + kCount + R"(\.\d M positions))";
-const std::string kTime = R"(\d+:\d\d(:\d\d)?)";
-const std::regex kLineOfAPipe("movetrace: " + kSize + ", " + kGames + ", " + kPositions + ", " + kRate);
-const std::regex kLineOfAFile("movetrace: " + kSize + " of " + kSize + R"( \(\d{1,3}%\), )" + kGames + ", " +
-                              kPositions + ", " + kRate + "(, " + kTime + " left)?");
+// Reads a text against the forms of the progress line's figures
+// (platform/progress_line.h), part by part; Done() is whether every part
+// matched and nothing is left.
+class FormReader {
+public:
+    explicit FormReader(std::string_view text) : m_rest(text) {}
+
+    FormReader& Text(std::string_view part) {
+        m_bOk = m_bOk && m_rest.starts_with(part);
+        if (m_bOk) m_rest.remove_prefix(part.size());
+        return *this;
+    }
+    // Takes the part if it comes next.
+    bool Maybe(std::string_view part) {
+        if (!m_bOk || !m_rest.starts_with(part)) return false;
+        m_rest.remove_prefix(part.size());
+        return true;
+    }
+    // "512 B", "1.21 GB", "12.1 MB", "121 kB".
+    FormReader& Size() { return Amount(false); }
+    // "999 B/s", "9.2 MB/s", "92 MB/s".
+    FormReader& Rate() { return Amount(true).Text("/s"); }
+    // "1,234,567".
+    FormReader& Count() {
+        const std::size_t head = Digits();
+        m_bOk = m_bOk && head >= 1 && head <= 3;
+        while (m_bOk && m_rest.starts_with(',')) {
+            m_rest.remove_prefix(1);
+            m_bOk = Digits() == 3;
+        }
+        return *this;
+    }
+    FormReader& Games() {
+        Count().Text(" game");
+        Maybe("s");
+        return *this;
+    }
+    // "987,654 positions", "1 position", "98.2 M positions".
+    FormReader& Positions() {
+        Count();
+        if (Maybe(".")) {
+            m_bOk = m_bOk && Digits() == 1;
+            return Text(" M positions");
+        }
+        Text(" position");
+        Maybe("s");
+        return *this;
+    }
+    // "0:06", "1:02:03".
+    FormReader& Time() {
+        m_bOk = m_bOk && Digits() >= 1;
+        Text(":");
+        m_bOk = m_bOk && Digits() == 2;
+        if (Maybe(":")) m_bOk = m_bOk && Digits() == 2;
+        return *this;
+    }
+    bool Done() const { return m_bOk && m_rest.empty(); }
+
+private:
+    std::size_t Digits() {
+        std::size_t n = 0;
+        while (n < m_rest.size() && m_rest[n] >= '0' && m_rest[n] <= '9') ++n;
+        m_rest.remove_prefix(n);
+        return n;
+    }
+    bool Unit() {
+        for (const char* unit : {" kB", " MB", " GB", " TB", " PB", " EB"})
+            if (Maybe(unit)) return true;
+        return false;
+    }
+    FormReader& Amount(bool rate) {
+        if (!m_bOk) return *this;
+        const std::size_t whole = Digits();
+        if (Maybe(".")) {
+            const std::size_t decimals = Digits();
+            m_bOk = (rate ? whole == 1 && decimals == 1 : whole + decimals == 3 && decimals >= 1) && Unit();
+        } else if (Maybe(" B")) {
+            m_bOk = whole >= 1 && whole <= 3;
+        } else {
+            m_bOk = (rate ? whole >= 2 : whole == 3) && whole <= 3 && Unit();
+        }
+        return *this;
+    }
+
+    std::string_view m_rest;
+    bool m_bOk = true;
+};
+
+// "movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"
+bool IsLineOfAPipe(const std::string& line) {
+    return FormReader(line).Text("movetrace: ").Size().Text(", ").Games().Text(", ").Positions().Text(", ").Rate().Done();
+}
+
+// "movetrace: 1.21 GB of 3.87 GB (31%), 1,234,567 games, 98.2 M positions,
+// 412 MB/s, 0:06 left", the time left only at a rate.
+bool IsLineOfAFile(const std::string& line) {
+    FormReader reader(line);
+    reader.Text("movetrace: ").Size().Text(" of ").Size().Text(" (").Count().Text("%), ").Games().Text(", ");
+    reader.Positions().Text(", ").Rate();
+    if (reader.Maybe(", ")) reader.Time().Text(" left");
+    return reader.Done();
+}
+
+// "movetrace: GAMES, POSITIONS in 0:42 (3.87 GB, 92 MB/s)" and the tail,
+// with the counts given where they are not empty.
+bool IsSummary(const std::string& line, const std::string& games, const std::string& positions,
+               const std::string& size, const std::string& tail) {
+    FormReader reader(line);
+    reader.Text("movetrace: ");
+    games.empty() ? reader.Games() : reader.Text(games);
+    reader.Text(", ");
+    positions.empty() ? reader.Positions() : reader.Text(positions);
+    reader.Text(" in ").Time().Text(" (");
+    size.empty() ? reader.Size() : reader.Text(size);
+    return reader.Text(", ").Rate().Text(")").Text(tail).Done();
+}
+
+TEST(ProgressLine, FormsOfItsTexts) {
+    EXPECT_TRUE(IsLineOfAPipe("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"));
+    EXPECT_TRUE(IsLineOfAPipe("movetrace: 512 B, 1 game, 1 position, 9.2 kB/s"));
+    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.2 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"));
+    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412.1 MB/s"));
+    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.21 GB, 1234567 games, 98.2 M positions, 412 MB/s"));
+    EXPECT_TRUE(IsLineOfAFile("movetrace: 1.21 GB of 3.87 GB (31%), 1,234,567 games, 98.2 M positions, 412 MB/s, "
+                              "0:06 left"));
+    EXPECT_TRUE(IsLineOfAFile("movetrace: 0 B of 3.87 GB (0%), 0 games, 0 positions, 0 B/s"));
+    EXPECT_FALSE(IsLineOfAFile("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"));
+    EXPECT_TRUE(IsSummary("movetrace: 7 games, 238 positions in 0:02 (7.28 kB, 3.6 kB/s); 1 game cut short",
+                          "7 games", "238 positions", "", "; 1 game cut short"));
+    EXPECT_FALSE(IsSummary("movetrace: 7 games, 238 positions in 0:02 (7.28 kB, 3.6 kB/s)", "6 games", "", "", ""));
+}
 
 std::string Repeat(const std::string& text, int times) {
     std::string all;
@@ -75,15 +196,13 @@ TEST(ProgressLine, OnAPipeShowsWhatIsReadWrittenAndHowFast) {
     EXPECT_EQ(run.out, plain.out);
     const std::vector<std::string> lines = DrawnLines(run.terminal);
     ASSERT_FALSE(lines.empty()) << run.terminal;
-    for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kLineOfAPipe)) << line;
+    for (const std::string& line : lines) EXPECT_TRUE(IsLineOfAPipe(line)) << line;
     std::string unexpected;
     const std::vector<std::string> rows = Rows(Screen(run.terminal, &unexpected));
     EXPECT_EQ(unexpected, "");
     ASSERT_EQ(rows.size(), 1u) << run.terminal;
-    EXPECT_TRUE(std::regex_match(rows[0], std::regex("movetrace: 25 games, " + FormatPositions(Lines(plain.out)) +
-                                                     " in " + kTime + R"( \()" +
-                                                     FormatSize(static_cast<std::int64_t>(Joined(setup.feed).size())) +
-                                                     ", " + kRate + R"(\))")))
+    EXPECT_TRUE(IsSummary(rows[0], "25 games", FormatPositions(Lines(plain.out)),
+                          FormatSize(static_cast<std::int64_t>(Joined(setup.feed).size())), ""))
         << rows[0];
 }
 
@@ -106,7 +225,7 @@ TEST(ProgressLine, OfAFileShowsThePartReadAndTheTimeLeft) {
     const std::string whole = " of " + FormatSize(static_cast<std::int64_t>(input.size())) + " (";
     int lastPercent = 0;
     for (const std::string& line : lines) {
-        EXPECT_TRUE(std::regex_match(line, kLineOfAFile)) << line;
+        EXPECT_TRUE(IsLineOfAFile(line)) << line;
         EXPECT_NE(line.find(whole), std::string::npos) << line;
         const int percent = std::stoi(line.substr(line.find(whole) + whole.size()));
         EXPECT_GE(percent, lastPercent) << line;
@@ -128,6 +247,7 @@ struct ScreenCase {
     int games;         // written; -1: as many as the output took before it failed
     const char* tail;  // the summary's end, after the size and rate
     std::string stdoutPath = "";
+    bool readsAll = true;  // the run reads all of its input
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
@@ -150,10 +270,10 @@ const ScreenCase kScreenCases[] = {
     // The hint for a compressed input comes before the summary; the line
     // stands while the first bytes are waited for.
     {"CompressedInput", {"-"}, {"\x1f\x8b\x08", std::string("\0\0\0\0\0junk\n", 10)}, {1}, 4, 0,
-     "; 1 game failed to load"},
+     "; 1 game failed to load", "", false},
     // "Error writing output" comes before the summary.
-    {"OutputFails", {"-"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full"},
-    {"OutputFailsThreads", {"-", "-j2"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full"},
+    {"OutputFails", {"-"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
+    {"OutputFailsThreads", {"-", "-j2"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
 };
 
 class ProgressScreen : public ::testing::TestWithParam<ScreenCase> {};
@@ -174,7 +294,7 @@ TEST_P(ProgressScreen, HoldsTheMessagesThenTheSummary) {
     EXPECT_EQ(plain.code, c.code);
     EXPECT_EQ(run.out, plain.out);
     for (const std::string& line : DrawnLines(run.terminal))
-        EXPECT_TRUE(std::regex_match(line, kLineOfAPipe)) << line;
+        EXPECT_TRUE(IsLineOfAPipe(line)) << line;
 
     std::string unexpected;
     const std::string screen = Screen(run.terminal, &unexpected);
@@ -182,11 +302,11 @@ TEST_P(ProgressScreen, HoldsTheMessagesThenTheSummary) {
     ASSERT_GE(screen.size(), plain.err.size() + 1) << screen;
     EXPECT_EQ(screen.substr(0, plain.err.size()), plain.err);
     const std::string summary = screen.substr(plain.err.size());
-    const std::string games = c.games < 0 ? kGames : FormatCount(c.games) + (c.games == 1 ? " game" : " games");
-    const std::string positions = c.games < 0 ? kPositions : FormatPositions(Lines(plain.out));
-    EXPECT_TRUE(std::regex_match(summary, std::regex("movetrace: " + games + ", " + positions + " in " + kTime + R"( \()" +
-                                                     kSize + ", " + kRate + R"(\))" + c.tail + "\n")))
-        << summary;
+    ASSERT_EQ(summary.back(), '\n');
+    const std::string games = c.games < 0 ? "" : FormatCount(c.games) + (c.games == 1 ? " game" : " games");
+    const std::string positions = c.games < 0 ? "" : FormatPositions(Lines(plain.out));
+    const std::string size = !c.readsAll ? "" : FormatSize(static_cast<std::int64_t>(Joined(c.feed).size()));
+    EXPECT_TRUE(IsSummary(summary.substr(0, summary.size() - 1), games, positions, size, c.tail)) << summary;
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, ProgressScreen, ::testing::ValuesIn(kScreenCases),
