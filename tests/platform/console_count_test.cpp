@@ -33,6 +33,11 @@ void WriteLinesEveryWay(CConsole& console, std::int64_t& count) {
             console.WriteLine(std::string(200000, 'h'));  // longer than the whole buffer
             console.WriteLine(std::string(CConsole::kLongLine, 'l'));
             count += 2;
+            // A long run of lines, some empty, as a segment of -j writes them.
+            std::string run;
+            for (int j = 0; j < 5000; ++j) run += std::string(static_cast<std::size_t>(j % 61), 'r') + "\n";
+            console.WriteLines(run);
+            count += 5000;
         }
     }
 }
