@@ -11,15 +11,16 @@ void Increment(std::atomic<std::int64_t>& count) {
 
 CRunProgress::CRunProgress(CConsole& console, const CCountingSource& input) : m_console(console), m_input(input) {
     m_console.CountRuns();
-    m_console.SetMessageHook(this);
+    m_console.SetHook(this);
 }
 
 CRunProgress::~CRunProgress() {
     m_pLine.reset();
-    m_console.SetMessageHook(nullptr);
+    m_console.SetHook(nullptr);
 }
 
 void CRunProgress::ShowOn(int fd, std::optional<std::int64_t> totalBytes) {
+    m_bPipeSignalDeferred = DeferPipeSignal();
     m_pLine = std::make_unique<CProgressLine>(fd, totalBytes, [this] { return GetFigures(); });
 }
 
@@ -48,6 +49,12 @@ void CRunProgress::BeforeMessage(std::string_view text) {
 
 void CRunProgress::AfterMessage() {
     if (m_pLine) m_pLine->EndMessage();
+}
+
+void CRunProgress::OutputClosed() {
+    if (!m_bPipeSignalDeferred) return;  // a quiet end of the run, as without the line
+    Finish();
+    RaisePipeSignal();
 }
 
 bool TellsGameCutShort(std::string_view message) {

@@ -18,7 +18,7 @@
 #include "platform/counting_source.h"
 #include "platform/progress_line.h"
 
-class CRunProgress final : public CRunObserver, public CMessageHook {
+class CRunProgress final : public CRunObserver, public CConsoleHook {
 public:
     // Counts the lines and the messages of the console, which it hooks
     // until it is destroyed, and the bytes given by `input`; both must
@@ -29,7 +29,9 @@ public:
     CRunProgress& operator=(const CRunProgress&) = delete;
 
     // Shows the figures on the terminal `fd` from now on, against the
-    // input's whole size where it is known.
+    // input's whole size where it is known. A closed standard output then
+    // ends the run with the summary, and the process by SIGPIPE where that
+    // would have ended it (DeferPipeSignal).
     void ShowOn(int fd, std::optional<std::int64_t> totalBytes);
     // Ends the line shown, with the summary where it was drawn.
     void Finish();
@@ -40,6 +42,7 @@ public:
     void LoadFailed() override;
     void BeforeMessage(std::string_view text) override;
     void AfterMessage() override;
+    void OutputClosed() override;
 
 private:
     CConsole& m_console;
@@ -48,6 +51,7 @@ private:
     std::atomic<std::int64_t> m_nFailedLoads{0};
     std::atomic<std::int64_t> m_nCutShort{0};
     std::unique_ptr<CProgressLine> m_pLine;
+    bool m_bPipeSignalDeferred = false;
 };
 
 // Whether a message says that a game was cut short: one of its lines is the

@@ -110,6 +110,7 @@ bool CConsole::Report(int error) {
     if (error == 0) return true;
     if (error == EPIPE) {
         m_state = kBroken;
+        if (m_pHook != nullptr) m_pHook->OutputClosed();
     } else {
         m_state = kFailed;
         m_strFailure = std::strerror(error);
@@ -150,7 +151,7 @@ void CConsole::WriteError(std::string_view text) {
     line.reserve(text.size() + 1);
     line.append(text);
     line += '\n';
-    if (m_pMessageHook != nullptr) m_pMessageHook->BeforeMessage(text);
+    if (m_pHook != nullptr) m_pHook->BeforeMessage(text);
     WriteAll(m_nErrFd, line.data(), line.size());
-    if (m_pMessageHook != nullptr) m_pMessageHook->AfterMessage();
+    if (m_pHook != nullptr) m_pHook->AfterMessage();
 }

@@ -12,7 +12,8 @@
 //
 // The lines written to standard output are counted, for a display of the
 // run's progress (GetLinesWritten, which any thread may ask), and a hook may
-// be told of each message before and after it is written (SetMessageHook).
+// be told of each message before and after it is written, and of the moment
+// standard output is found closed by its reader (SetHook).
 //
 // A console can also record instead of write (CConsoleRecord): the bytes of
 // standard output are kept, and each message, each long line and each mark
@@ -48,13 +49,17 @@ struct CConsoleRecord {
     std::vector<Event> events;
 };
 
-// Told of each message of a console around its write to standard error.
-class CMessageHook {
+// Told of what a console writes beyond its lines: each message around its
+// write to standard error, and a closed standard output.
+class CConsoleHook {
 public:
-    virtual ~CMessageHook() = default;
+    virtual ~CConsoleHook() = default;
     // The text is the message without its newline.
     virtual void BeforeMessage(std::string_view text) = 0;
     virtual void AfterMessage() = 0;
+    // A write to standard output found it closed by its reader (EPIPE,
+    // where SIGPIPE is ignored); nothing more will be written there.
+    virtual void OutputClosed() = 0;
 };
 
 class CConsole {
@@ -121,9 +126,9 @@ public:
     std::int64_t GetLinesWritten() const { return m_nLines.load(std::memory_order_relaxed); }
     void CountRuns() { m_bCountRuns = true; }
 
-    // The hook (not owned) is told of every message written from now on;
-    // null for none. A recording console has no use for one.
-    void SetMessageHook(CMessageHook* hook) { m_pMessageHook = hook; }
+    // The hook (not owned) is told from now on; null for none. A recording
+    // console has no use for one.
+    void SetHook(CConsoleHook* hook) { m_pHook = hook; }
 
     bool IsOk() const { return m_state == kOk; }
     bool IsBroken() const { return m_state == kBroken; }
@@ -167,5 +172,5 @@ private:
     std::string m_strFailure;
     std::atomic<std::int64_t> m_nLines{0};
     bool m_bCountRuns = false;
-    CMessageHook* m_pMessageHook = nullptr;
+    CConsoleHook* m_pHook = nullptr;
 };

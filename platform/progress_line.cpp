@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -163,6 +164,18 @@ std::optional<std::int64_t> RegularFileSize(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return std::nullopt;
     return static_cast<std::int64_t>(info.st_size);
+}
+
+bool DeferPipeSignal() {
+    struct sigaction action {};
+    if (::sigaction(SIGPIPE, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return false;
+    return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+}
+
+void RaisePipeSignal() {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    std::_Exit(128 + SIGPIPE);  // not reached: the signal ends the process
 }
 
 CProgressLine::CProgressLine(int fd, std::optional<std::int64_t> totalBytes, Figures figures)

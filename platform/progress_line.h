@@ -79,6 +79,15 @@ bool WantsProgressLine(int outFd, int errFd, bool readsStandardInput);
 // the whole that a progress line measures against.
 std::optional<std::int64_t> RegularFileSize(const std::string& path);
 
+// A run that shows the line must write its summary also when standard output
+// is closed by its reader, where SIGPIPE would end the process at the failed
+// write. DeferPipeSignal ignores the signal where its action is the default
+// (and says so), so that the write fails with EPIPE instead; once the summary
+// is written, RaisePipeSignal ends the process by the signal, as the write
+// would have.
+bool DeferPipeSignal();
+[[noreturn]] void RaisePipeSignal();
+
 class CProgressLine {
 public:
     static constexpr std::chrono::milliseconds kDelay{1000};

@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string_view>
+#include <csignal>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e_support.h"
@@ -248,6 +249,8 @@ struct ScreenCase {
     const char* tail;  // the summary's end, after the size and rate
     std::string stdoutPath = "";
     bool readsAll = true;  // the run reads all of its input
+    bool closesOutput = false;  // standard output is a pipe closed once the line stands
+    bool sigpipeIgnored = false;  // the run starts with SIGPIPE ignored
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
@@ -274,6 +277,12 @@ const ScreenCase kScreenCases[] = {
     // "Error writing output" comes before the summary.
     {"OutputFails", {"-"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
     {"OutputFailsThreads", {"-", "-j2"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
+    // A reader that closes the pipe ends the run by SIGPIPE, as without a
+    // terminal, once the summary is written.
+    {"OutputClosed", {"-"}, {kGame, Repeat(kGame, 200)}, {1}, 128 + SIGPIPE, -1, "", "", false, true},
+    {"OutputClosedThreads", {"-", "-j2"}, {kGame, Repeat(kGame, 200)}, {1}, 128 + SIGPIPE, -1, "", "", false, true},
+    // With SIGPIPE ignored from the start the run ends quietly with 0.
+    {"OutputClosedSignalIgnored", {"-"}, {kGame, Repeat(kGame, 200)}, {1}, 0, -1, "", "", false, true, true},
 };
 
 class ProgressScreen : public ::testing::TestWithParam<ScreenCase> {};
@@ -288,11 +297,19 @@ TEST_P(ProgressScreen, HoldsTheMessagesThenTheSummary) {
     setup.feed = c.feed;
     setup.holdBefore = c.holdBefore;
     setup.stdoutPath = c.stdoutPath;
+    setup.sigpipeIgnored = c.sigpipeIgnored;
+    if (c.closesOutput) {
+        setup.drainBytes = 65536;
+        setup.closeOutputOnLine = true;
+    }
     const TerminalResult run = RunOnTerminal(setup);
+    setup.drainBytes = 0;
     const RunResult plain = RunWithoutTerminal(setup);
     EXPECT_EQ(run.code, c.code);
-    EXPECT_EQ(plain.code, c.code);
-    EXPECT_EQ(run.out, plain.out);
+    if (!c.closesOutput) {
+        EXPECT_EQ(plain.code, c.code);
+        EXPECT_EQ(run.out, plain.out);
+    }
     for (const std::string& line : DrawnLines(run.terminal))
         EXPECT_TRUE(IsLineOfAPipe(line)) << line;
 

@@ -39,8 +39,13 @@ struct TerminalSetup {
     std::string stdoutPath;
     bool stdoutOnTerminal = false;
     std::size_t drainBytes = 0;
+    // That pipe is closed by its reader once a progress line stands, as
+    // `| head` does part way.
+    bool closeOutputOnLine = false;
     std::string term = "xterm";
     unsigned short columns = 250;
+    // The run starts with SIGPIPE ignored, not with its default action.
+    bool sigpipeIgnored = false;
     // In a process group of its own, not the terminal's foreground one (as
     // a shell runs `movetrace ... &`).
     bool background = false;
@@ -123,7 +128,7 @@ inline TerminalResult RunOnTerminal(const TerminalSetup& setup) {
         // not hold them, as the run's own exec closes them.
         for (const int fd : {inPipe[1], outPipe[0], master, slaveHere})
             if (fd >= 0) ::close(fd);
-        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGPIPE, setup.sigpipeIgnored ? SIG_IGN : SIG_DFL);
         if (setup.background) {
             const pid_t job = ::fork();
             if (job == 0) {
@@ -192,6 +197,10 @@ inline TerminalResult RunOnTerminal(const TerminalSetup& setup) {
                 ::close(inPipe[1]);
                 inPipe[1] = -1;
             }
+        }
+        if (outPipe[0] >= 0 && setup.closeOutputOnLine && ProgressLineStands(result.terminal)) {
+            ::close(outPipe[0]);
+            outPipe[0] = -1;
         }
         if (outPipe[0] >= 0 && now >= nextDrain) {
             nextDrain = now + setup.pause;

@@ -3,6 +3,7 @@
 // message, after the output before it is written out.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -70,11 +71,12 @@ TEST(ConsoleCount, CountsNothingAfterAFailedWrite) {
 
 // The hook sees each message's text before it is written and is told after
 // it, with the output before the message already written out.
-class RecordingHook : public CMessageHook {
+class RecordingHook : public CConsoleHook {
 public:
     explicit RecordingHook(int fd) : m_nFd(fd) {}
     void BeforeMessage(std::string_view text) override { m_log.push_back("before " + std::string(text) + " at " + Size()); }
     void AfterMessage() override { m_log.push_back("after at " + Size()); }
+    void OutputClosed() override { m_log.push_back("closed"); }
     std::vector<std::string> m_log;
 
 private:
@@ -89,15 +91,34 @@ TEST(ConsoleCount, AHookIsToldAroundEachMessage) {
     CConsole console(fd, fd);
     RecordingHook hook(fd);
     console.WriteError("unseen");
-    console.SetMessageHook(&hook);
+    console.SetHook(&hook);
     console.WriteLine("abc");
     console.WriteError("first");
     console.WriteError("two\nlines");
-    console.SetMessageHook(nullptr);
+    console.SetHook(nullptr);
     console.WriteError("unseen too");
     EXPECT_EQ(hook.m_log, (std::vector<std::string>{"before first at 11", "after at 17", "before two\nlines at 17",
                                                      "after at 27"}));
     std::fclose(file);
+}
+
+// A closed standard output is told once, at the write that finds it so.
+TEST(ConsoleCount, AHookIsToldOfAClosedOutput) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    CConsole console(fds[1], fds[1]);
+    RecordingHook hook(fds[1]);
+    console.SetHook(&hook);
+    console.WriteLine("a line");
+    EXPECT_TRUE(hook.m_log.empty());
+    console.Flush();
+    console.WriteLine("another");
+    console.Flush();
+    EXPECT_EQ(hook.m_log, std::vector<std::string>{"closed"});
+    console.SetHook(nullptr);
+    ::close(fds[1]);
 }
 
 }  // namespace
