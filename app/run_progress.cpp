@@ -10,7 +10,7 @@ void Increment(std::atomic<std::int64_t>& count) {
 }  // namespace
 
 CRunProgress::CRunProgress(CConsole& console, const CCountingSource& input) : m_console(console), m_input(input) {
-    m_console.CountRuns();
+    m_console.CountLines();
     m_console.SetHook(this);
 }
 

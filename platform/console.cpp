@@ -52,6 +52,7 @@ bool CConsole::Flush() {
     m_nUsed = 0;
     if (m_state != kOk) return false;
     if (pending == 0) return true;
+    CountOut(std::string_view(m_pBuffer.get(), pending));
     if (m_pRecord != nullptr) {
         m_pRecord->out.append(m_pBuffer.get(), pending);
         return true;
@@ -85,13 +86,12 @@ void CConsole::WriteLines(std::string_view lines) {
         if (newline == nullptr) {
             std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), lines.size());
             m_nUsed += lines.size();
-            CountRun(lines);
             return;
         }
         const std::size_t n = static_cast<std::size_t>(newline - lines.data()) + 1;
-        CountRun(lines.substr(0, n));
         if (m_nUsed == 0 && m_pRecord == nullptr) {
             // The one write that the buffer would make, without the copy.
+            CountOut(lines.substr(0, n));
             Report(WriteAll(m_nOutFd, lines.data(), n));
         } else {
             std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), n);
@@ -102,8 +102,8 @@ void CConsole::WriteLines(std::string_view lines) {
     }
 }
 
-void CConsole::CountRun(std::string_view lines) {
-    if (m_bCountRuns) CountLines(CountNewlines(lines));
+void CConsole::CountOut(std::string_view lines) {
+    if (m_bCountLines) CountOut(CountNewlines(lines));
 }
 
 bool CConsole::Report(int error) {
@@ -124,7 +124,7 @@ void CConsole::WriteLongLine(std::string_view line) {
         m_pRecord->events.push_back({m_pRecord->out.size(), CConsoleRecord::kLongLine});
         m_pRecord->out.append(line);
         m_pRecord->out += '\n';
-        CountLines(1);
+        CountOut(1);
         return;
     }
     if (line.size() < kCapacity - m_nUsed) {
@@ -136,7 +136,7 @@ void CConsole::WriteLongLine(std::string_view line) {
         AppendLine(line);
         return;
     }
-    CountLines(1);
+    CountOut(1);
     if (!Report(WriteAll(m_nOutFd, line.data(), line.size()))) return;
     Report(WriteAll(m_nOutFd, "\n", 1));
 }

@@ -10,8 +10,8 @@
 // dropped: a reader that went away (EPIPE) is a quiet end, any other error is
 // a failure that the caller reports.
 //
-// The lines written to standard output are counted, for a display of the
-// run's progress (GetLinesWritten, which any thread may ask), and a hook may
+// The lines given to standard output can be counted, for a display of the
+// run's progress (CountLines, GetLinesWritten), and a hook may
 // be told of each message before and after it is written, and of the moment
 // standard output is found closed by its reader (SetHook).
 //
@@ -104,7 +104,6 @@ public:
         if (m_state != kOk) return;
         m_nUsed = static_cast<std::size_t>(end - m_pBuffer.get());
         m_pBuffer[m_nUsed++] = '\n';
-        CountLines(1);
         if (m_bLineMode || m_nUsed >= kBufferSize) Flush();
     }
 
@@ -119,12 +118,12 @@ public:
     // output. Does nothing on a console that writes.
     void Mark(int kind, std::int64_t value);
 
-    // The lines that standard output took so far (a line written while it
-    // was usable; it may still wait in the buffer). Lines written one by
-    // one are always counted; runs of lines (WriteLines) once CountRuns has
-    // been called, since only then are their newlines counted.
+    // From now on the lines are counted as they leave for standard output
+    // (the buffer's newlines as it is written out, whether or not the write
+    // succeeds); no cost per line, and none at all before this is called.
+    void CountLines() { m_bCountLines = true; }
+    // The lines counted so far; any thread may ask.
     std::int64_t GetLinesWritten() const { return m_nLines.load(std::memory_order_relaxed); }
-    void CountRuns() { m_bCountRuns = true; }
 
     // The hook (not owned) is told from now on; null for none. A recording
     // console has no use for one.
@@ -147,18 +146,18 @@ private:
         std::memcpy(m_pBuffer.get() + m_nUsed, line.data(), line.size());
         m_nUsed += line.size();
         m_pBuffer[m_nUsed++] = '\n';
-        CountLines(1);
         if (m_bLineMode || m_nUsed >= kBufferSize) Flush();
     }
-    // One writer at a time; the atomic only lets other threads read.
-    void CountLines(std::int64_t count) {
-        m_nLines.store(m_nLines.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+    // Counts the lines of bytes leaving for standard output, when asked to.
+    void CountOut(std::string_view lines);
+    void CountOut(std::int64_t count) {
+        // One writer at a time; the atomic only lets other threads read.
+        if (m_bCountLines)
+            m_nLines.store(m_nLines.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
     }
     // A line of kLongLine characters or more. When it does not fit in the
     // room left, what is pending goes out first, then the line.
     void WriteLongLine(std::string_view line);
-    // The lines of a run that WriteLines takes, when runs are counted.
-    void CountRun(std::string_view lines);
     // Takes the result of a write (0 or an errno) into the state.
     bool Report(int error);
 
@@ -171,6 +170,6 @@ private:
     std::size_t m_nUsed = 0;
     std::string m_strFailure;
     std::atomic<std::int64_t> m_nLines{0};
-    bool m_bCountRuns = false;
+    bool m_bCountLines = false;
     CConsoleHook* m_pHook = nullptr;
 };

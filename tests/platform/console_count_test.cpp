@@ -1,6 +1,7 @@
-// What the console tells a display of the run's progress: the lines it took,
-// counted alike however they were written, and a hook told around each
-// message, after the output before it is written out.
+// What the console tells a display of the run's progress: the lines it gave
+// to standard output, counted alike however they were written, and a hook
+// told around each message, after the output before it is written out, and
+// of a closed output.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -43,23 +44,26 @@ void WriteLinesEveryWay(CConsole& console, std::int64_t& count) {
     }
 }
 
-TEST(ConsoleCount, CountsEveryLineTaken) {
+TEST(ConsoleCount, CountsEveryLineWrittenOut) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     CConsole console(::fileno(file), ::fileno(file));
-    console.CountRuns();
+    console.CountLines();
     std::int64_t count = 0;
     WriteLinesEveryWay(console, count);
+    // Lines are counted as they leave: those still in the buffer later.
+    EXPECT_LT(console.GetLinesWritten(), count);
+    console.Flush();
     EXPECT_EQ(console.GetLinesWritten(), count);
     std::fclose(file);
 }
 
-// Once standard output fails, nothing more is taken or counted.
+// Once standard output fails, nothing more is given to it or counted.
 TEST(ConsoleCount, CountsNothingAfterAFailedWrite) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (full == nullptr) GTEST_SKIP() << "no /dev/full";
     CConsole console(::fileno(full), ::fileno(full));
-    console.CountRuns();
+    console.CountLines();
     while (console.IsOk()) console.WriteLines("a line\n");
     const std::int64_t taken = console.GetLinesWritten();
     console.WriteLine("more");
