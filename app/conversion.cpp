@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,11 @@
 #include "app/game_loop.h"
 #include "app/parallel_run.h"
 #include "app/run_decider.h"
+#include "app/run_progress.h"
+#include "platform/counting_source.h"
 #include "platform/head_source.h"
 #include "platform/input_file.h"
+#include "platform/progress_line.h"
 
 #ifndef MOVETRACE_VERSION
 #error "MOVETRACE_VERSION must be defined by the build (the project version)"
@@ -87,22 +91,35 @@ int RunGamesOn(CByteSource* input, const Arguments& arguments, CConsole& console
 
 int Convert(const Arguments& arguments) {
     const std::string& name = arguments.fileName;
+    const std::string path = arguments.standardInput ? "/dev/stdin" : name;
+    const bool readsStandardInput = arguments.standardInput || IsStandardInputPath(name);
     CConsole console(kStdout, kStderr);
     CInputFile file;
-    if (!file.Open(arguments.standardInput ? "/dev/stdin" : name)) {
+    if (!file.Open(path)) {
         console.WriteError("Failed to open file: " + name);
         return kExitReadFailed;
     }
-    CHeadSource input(&file);
+    CCountingSource counted(&file);
+    CHeadSource input(&counted);
+    // A long run on a terminal shows how far it has come; its clock starts
+    // here, before the first bytes are waited for.
+    std::optional<CRunProgress> progress;
+    if (WantsProgressLine(kStdout, kStderr, readsStandardInput)) {
+        progress.emplace(console, counted);
+        progress->ShowOn(kStderr, RegularFileSize(path));
+    }
     const std::string_view head = input.ReadHead();
     CRunDecider decider(RunRules(arguments.options, LooksCompressed(head)), console);
+    if (progress) decider.SetObserver(&*progress);
     bool leftReaderBehind = false;
     const int code = RunGamesOn(&input, arguments, console, decider, leftReaderBehind);
     // Input that is a compressed file gets one more line, the command that
     // would decompress it.
     if (decider.EndedAtCompressedInput())
-        console.WriteError(CompressionHint(head, {name, arguments.standardInput || IsStandardInputPath(name)}));
+        console.WriteError(CompressionHint(head, {name, readsStandardInput}));
     const int exitCode = FinishOutput(console, code);
+    // The summary comes after every message of the run.
+    if (progress) progress->Finish();
     // A thread still blocked reading the input (a pipe that gives nothing
     // more) reads into `input` and `file`: the process ends before they do.
     if (leftReaderBehind) std::_Exit(exitCode);

@@ -8,6 +8,7 @@ bool CRunDecider::GameStarts(std::optional<std::int64_t>) { return true; }
 
 bool CRunDecider::LoadFailed(const FailedLoad& failure) {
     m_bFailed = true;
+    if (m_pObserver != nullptr) m_pObserver->LoadFailed();
     if (!m_rules.MayGoOnAfter(failure)) {
         m_bEndedAtCompressedInput = m_rules.ShowsCompressedInput(failure);
         return End(kExitLoadFailed);
@@ -19,6 +20,7 @@ bool CRunDecider::GameWritten() {
     // Standard output closed by its reader, or failing: nothing more can be
     // written, and the caller tells the two apart.
     if (!m_console.IsOk()) return End(CodeSoFar());
+    if (m_pObserver != nullptr) m_pObserver->GameWritten();
     return GameEnded();
 }
 

@@ -70,6 +70,18 @@ public:
     virtual void InputEnded() = 0;
 };
 
+// Told of the games of a run as its decider takes them: in input order and,
+// on several threads too, as their output is written. What a display of the
+// run's progress counts.
+class CRunObserver {
+public:
+    virtual ~CRunObserver() = default;
+    // A game's lines went to standard output while it was usable.
+    virtual void GameWritten() = 0;
+    // A game failed to load; its message has been written.
+    virtual void LoadFailed() = 0;
+};
+
 class CRunDecider : public CRunEvents {
 public:
     // The console is the one that the run's output goes to, asked whether
@@ -77,6 +89,8 @@ public:
     CRunDecider(const RunRules& rules, const CConsole& console) : m_rules(rules), m_console(console) {}
 
     const RunRules& Rules() const { return m_rules; }
+    // The observer (not owned) is told of the games from now on; null for none.
+    void SetObserver(CRunObserver* observer) { m_pObserver = observer; }
 
     bool GameStarts(std::optional<std::int64_t> freshStart) override;
     bool LoadFailed(const FailedLoad& failure) override;
@@ -101,6 +115,7 @@ private:
 
     const RunRules m_rules;
     const CConsole& m_console;
+    CRunObserver* m_pObserver = nullptr;
     bool m_bFailed = false;  // a game failed to load, and the run went on (-k)
     bool m_bEnded = false;
     int m_nExitCode = 0;

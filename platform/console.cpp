@@ -20,6 +20,23 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
+// The newlines of a run of lines, in blocks small enough for a one-byte
+// count each, which the compiler turns into a few vector instructions per 16
+// bytes (several times the speed of std::count, which counts in 64 bits).
+std::int64_t CountNewlines(std::string_view text) {
+    constexpr std::size_t kBlock = 240;
+    std::int64_t count = 0;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= kBlock; p += kBlock, n -= kBlock) {
+        unsigned char block = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) block = static_cast<unsigned char>(block + (p[i] == '\n'));
+        count += block;
+    }
+    for (std::size_t i = 0; i < n; ++i) count += p[i] == '\n';
+    return count;
+}
+
 }  // namespace
 
 CConsole::CConsole(int outFd, int errFd)
@@ -35,6 +52,7 @@ bool CConsole::Flush() {
     m_nUsed = 0;
     if (m_state != kOk) return false;
     if (pending == 0) return true;
+    CountOut(std::string_view(m_pBuffer.get(), pending));
     if (m_pRecord != nullptr) {
         m_pRecord->out.append(m_pBuffer.get(), pending);
         return true;
@@ -73,6 +91,7 @@ void CConsole::WriteLines(std::string_view lines) {
         const std::size_t n = static_cast<std::size_t>(newline - lines.data()) + 1;
         if (m_nUsed == 0 && m_pRecord == nullptr) {
             // The one write that the buffer would make, without the copy.
+            CountOut(lines.substr(0, n));
             Report(WriteAll(m_nOutFd, lines.data(), n));
         } else {
             std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), n);
@@ -83,10 +102,15 @@ void CConsole::WriteLines(std::string_view lines) {
     }
 }
 
+void CConsole::CountOut(std::string_view lines) {
+    if (m_bCountLines) CountOut(CountNewlines(lines));
+}
+
 bool CConsole::Report(int error) {
     if (error == 0) return true;
     if (error == EPIPE) {
         m_state = kBroken;
+        if (m_pHook != nullptr) m_pHook->OutputClosed();
     } else {
         m_state = kFailed;
         m_strFailure = std::strerror(error);
@@ -100,6 +124,7 @@ void CConsole::WriteLongLine(std::string_view line) {
         m_pRecord->events.push_back({m_pRecord->out.size(), CConsoleRecord::kLongLine});
         m_pRecord->out.append(line);
         m_pRecord->out += '\n';
+        CountOut(1);
         return;
     }
     if (line.size() < kCapacity - m_nUsed) {
@@ -111,6 +136,7 @@ void CConsole::WriteLongLine(std::string_view line) {
         AppendLine(line);
         return;
     }
+    CountOut(1);
     if (!Report(WriteAll(m_nOutFd, line.data(), line.size()))) return;
     Report(WriteAll(m_nOutFd, "\n", 1));
 }
@@ -125,5 +151,7 @@ void CConsole::WriteError(std::string_view text) {
     line.reserve(text.size() + 1);
     line.append(text);
     line += '\n';
+    if (m_pHook != nullptr) m_pHook->BeforeMessage(text);
     WriteAll(m_nErrFd, line.data(), line.size());
+    if (m_pHook != nullptr) m_pHook->AfterMessage();
 }

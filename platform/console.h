@@ -10,6 +10,11 @@
 // dropped: a reader that went away (EPIPE) is a quiet end, any other error is
 // a failure that the caller reports.
 //
+// The lines given to standard output can be counted, for a display of the
+// run's progress (CountLines, GetLinesWritten), and a hook may
+// be told of each message before and after it is written, and of the moment
+// standard output is found closed by its reader (SetHook).
+//
 // A console can also record instead of write (CConsoleRecord): the bytes of
 // standard output are kept, and each message, each long line and each mark
 // of the caller's becomes an event at its place in them. Written out again
@@ -19,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -41,6 +47,19 @@ struct CConsoleRecord {
 
     std::string out;
     std::vector<Event> events;
+};
+
+// Told of what a console writes beyond its lines: each message around its
+// write to standard error, and a closed standard output.
+class CConsoleHook {
+public:
+    virtual ~CConsoleHook() = default;
+    // The text is the message without its newline.
+    virtual void BeforeMessage(std::string_view text) = 0;
+    virtual void AfterMessage() = 0;
+    // A write to standard output found it closed by its reader (EPIPE,
+    // where SIGPIPE is ignored); nothing more will be written there.
+    virtual void OutputClosed() = 0;
 };
 
 class CConsole {
@@ -99,6 +118,17 @@ public:
     // output. Does nothing on a console that writes.
     void Mark(int kind, std::int64_t value);
 
+    // From now on the lines are counted as they leave for standard output
+    // (the buffer's newlines as it is written out, whether or not the write
+    // succeeds); no cost per line, and none at all before this is called.
+    void CountLines() { m_bCountLines = true; }
+    // The lines counted so far; any thread may ask.
+    std::int64_t GetLinesWritten() const { return m_nLines.load(std::memory_order_relaxed); }
+
+    // The hook (not owned) is told from now on; null for none. A recording
+    // console has no use for one.
+    void SetHook(CConsoleHook* hook) { m_pHook = hook; }
+
     bool IsOk() const { return m_state == kOk; }
     bool IsBroken() const { return m_state == kBroken; }
     bool HasFailed() const { return m_state == kFailed; }
@@ -118,6 +148,13 @@ private:
         m_pBuffer[m_nUsed++] = '\n';
         if (m_bLineMode || m_nUsed >= kBufferSize) Flush();
     }
+    // Counts the lines of bytes leaving for standard output, when asked to.
+    void CountOut(std::string_view lines);
+    void CountOut(std::int64_t count) {
+        // One writer at a time; the atomic only lets other threads read.
+        if (m_bCountLines)
+            m_nLines.store(m_nLines.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+    }
     // A line of kLongLine characters or more. When it does not fit in the
     // room left, what is pending goes out first, then the line.
     void WriteLongLine(std::string_view line);
@@ -132,4 +169,7 @@ private:
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
     std::string m_strFailure;
+    std::atomic<std::int64_t> m_nLines{0};
+    bool m_bCountLines = false;
+    CConsoleHook* m_pHook = nullptr;
 };

@@ -1,0 +1,59 @@
+// CRunProgress: what a run has done so far, counted from what the run itself
+// reports, so that a run on several threads counts what a run on one thread
+// counts at the same place of the output: the games from its decider
+// (CRunObserver, told in input order as the output is written), the
+// position lines from its console, the bytes from its input, and the games
+// cut short from the messages that say so. Shown on a terminal, when asked,
+// by a progress line (platform/progress_line.h), which the messages erase.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "app/run_decider.h"
+#include "platform/console.h"
+#include "platform/counting_source.h"
+#include "platform/progress_line.h"
+
+class CRunProgress final : public CRunObserver, public CConsoleHook {
+public:
+    // Counts the lines and the messages of the console, which it hooks
+    // until it is destroyed, and the bytes given by `input`; both must
+    // outlive it.
+    CRunProgress(CConsole& console, const CCountingSource& input);
+    ~CRunProgress() override;
+    CRunProgress(const CRunProgress&) = delete;
+    CRunProgress& operator=(const CRunProgress&) = delete;
+
+    // Shows the figures on the terminal `fd` from now on, against the
+    // input's whole size where it is known. A closed standard output then
+    // ends the run with the summary, and the process by SIGPIPE where that
+    // would have ended it (DeferPipeSignal).
+    void ShowOn(int fd, std::optional<std::int64_t> totalBytes);
+    // Ends the line shown, with the summary where it was drawn.
+    void Finish();
+
+    ProgressFigures GetFigures() const;
+
+    void GameWritten() override;
+    void LoadFailed() override;
+    void BeforeMessage(std::string_view text) override;
+    void AfterMessage() override;
+    void OutputClosed() override;
+
+private:
+    CConsole& m_console;
+    const CCountingSource& m_input;
+    std::atomic<std::int64_t> m_nGames{0};
+    std::atomic<std::int64_t> m_nFailedLoads{0};
+    std::atomic<std::int64_t> m_nCutShort{0};
+    std::unique_ptr<CProgressLine> m_pLine;
+    bool m_bPipeSignalDeferred = false;
+};
+
+// Whether a message says that a game was cut short: one of its lines is the
+// loader's warning of a main line truncated at an invalid move.
+bool TellsGameCutShort(std::string_view message);
