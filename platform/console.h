@@ -10,11 +10,14 @@
 // dropped: a reader that went away (EPIPE) is a quiet end, any other error is
 // a failure that the caller reports.
 //
-// A console can also record instead of write (CConsoleRecord): the bytes of
-// standard output are kept, and each message, each long line and each mark
-// of the caller's becomes an event at its place in them. Written out again
-// in order (WriteLines for the runs of short lines between the events), a
-// record gives every byte and every write of the run that made it.
+// A console can also hand its output to a sink instead of writing it
+// (CConsoleSink): the runs of short lines as the buffer would write them,
+// each long line and each message, in order. A record (CConsoleRecord) is
+// such a sink: the bytes of standard output are kept, and each message, each
+// long line and each mark of the caller's becomes an event at its place in
+// them. Written out again in order (WriteLines for the runs of short lines
+// between the events), a record gives every byte and every write of the run
+// that made it.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +28,23 @@
 #include <string_view>
 #include <vector>
 
-struct CConsoleRecord {
+// Where a console that does not write sends its output, in order: the
+// short lines (each with its newline) as its buffer is flushed, and every
+// long line and message as it comes.
+class CConsoleSink {
+public:
+    virtual ~CConsoleSink() = default;
+    // Whole lines, each with its newline and shorter than CConsole::kLongLine.
+    virtual void Lines(std::string_view lines) = 0;
+    // A line of CConsole::kLongLine characters or more, without its newline.
+    virtual void LongLine(std::string_view line) = 0;
+    // A message for standard error, without its newline.
+    virtual void Message(std::string_view text) = 0;
+    // A mark of the console's caller (CConsole::Mark).
+    virtual void Mark(int kind, std::int64_t value) = 0;
+};
+
+struct CConsoleRecord final : CConsoleSink {
     struct Event {
         std::size_t at;            // the place in `out`: the bytes written before it
         int kind;                  // kMessage, kLongLine, or a mark of the caller's
@@ -41,14 +60,19 @@ struct CConsoleRecord {
 
     std::string out;
     std::vector<Event> events;
+
+    void Lines(std::string_view lines) override { out.append(lines); }
+    void LongLine(std::string_view line) override;
+    void Message(std::string_view text) override;
+    void Mark(int kind, std::int64_t value) override { events.push_back({out.size(), kind, value}); }
 };
 
 class CConsole {
 public:
     CConsole(int outFd, int errFd);
-    // A console that records into `record` (which it does not own) and
-    // never fails.
-    explicit CConsole(CConsoleRecord& record);
+    // A console that hands its output to `sink` (which it does not own) and
+    // never fails; with `lineMode`, each line on its own, as to a terminal.
+    explicit CConsole(CConsoleSink& sink, bool lineMode = false);
     ~CConsole();
     CConsole(const CConsole&) = delete;
     CConsole& operator=(const CConsole&) = delete;
@@ -95,9 +119,13 @@ public:
     // Writes out what is pending; false when standard output is not usable.
     bool Flush();
 
-    // Recording only: an event of the caller's at the current place of the
-    // output. Does nothing on a console that writes.
+    // A sink's only: an event of the caller's at the current place of the
+    // output, after what is pending. Does nothing on a console that writes.
     void Mark(int kind, std::int64_t value);
+
+    // Whether each line is written on its own (standard output is a
+    // terminal, or the sink asked for it).
+    bool IsLineMode() const { return m_bLineMode; }
 
     bool IsOk() const { return m_state == kOk; }
     bool IsBroken() const { return m_state == kBroken; }
@@ -126,7 +154,7 @@ private:
 
     int m_nOutFd;
     int m_nErrFd;
-    CConsoleRecord* m_pRecord = nullptr;  // recording instead of writing
+    CConsoleSink* m_pSink = nullptr;  // handing the output over instead of writing it
     bool m_bLineMode;
     State m_state = kOk;
     std::unique_ptr<char[]> m_pBuffer;

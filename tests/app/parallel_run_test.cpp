@@ -141,16 +141,20 @@ TEST(ParallelRunTest, TagPairsInsideComments) {
 }
 
 // The record of the segment [start, stop) of the input, read as the threaded
-// run reads it.
-CConsoleRecord SegmentRecord(const std::string& input, std::size_t start, std::int64_t stop) {
+// run reads a segment that is not live, with room to read and record it all.
+CConsoleRecord SegmentRecord(const std::string& input, std::int64_t start, std::int64_t stop) {
     const ExportOptions options;
-    CConsoleRecord record;
-    CMemorySource source(input.substr(start), 5);
-    CConsole console(record);
-    CSegmentRecorder recorder(console, RunRules(options, false), stop);
-    const std::int64_t line = 1 + std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(start), '\n');
-    RunGamesFrom(&source, static_cast<std::int64_t>(start), line, &options, console, recorder);
-    return record;
+    CMemorySource source(input, 5);
+    CInputChunks chunks(&source, 64, 1 << 20);
+    CConsoleRecord written;
+    CConsole console(written);
+    CRunDecider decider(RunRules(options, false), console);
+    const SegmentRun run{chunks, &options, console, decider, 1 << 20, 1 << 20, 0};
+    CSegment segment(run);
+    segment.Reset(start, stop, false);
+    segment.Read();
+    EXPECT_TRUE(written.out.empty() && written.events.empty());
+    return segment.Record();
 }
 
 // What the fixture above makes the merge do, where the smallest segments are
@@ -174,7 +178,7 @@ TEST(ParallelRunTest, SegmentsInsideACommentArePassedOverOrReadAgain) {
     EXPECT_EQ(first.events.back().kind, kMarkSegmentEnd);
     EXPECT_EQ(first.events.back().value, nextGame);
 
-    const CConsoleRecord inside = SegmentRecord(input, static_cast<std::size_t>(cut.offset), nextGame + 1);
+    const CConsoleRecord inside = SegmentRecord(input, cut.offset, nextGame + 1);
     EXPECT_TRUE(FindFreshStart(inside, cut.offset).has_value());
     EXPECT_FALSE(FindFreshStart(inside, nextGame).has_value());
 }
