@@ -65,6 +65,9 @@ constexpr std::int64_t kNoStop = std::numeric_limits<std::int64_t>::max();
 // where it is.
 constexpr std::int64_t kKeptBehind = 2 * CPgnStream::kRingSize;
 
+// The bytes that the segments not live may record, for each thread.
+constexpr std::size_t kRecordBudgetPerThread = 4 << 20;
+
 // The worker threads and the segments that wait for them, in input order.
 class CWorkers {
 public:
@@ -217,7 +220,11 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
         std::max(static_cast<std::int64_t>(window) * segmentSize, kKeptBehind) + 2 * chunkSize;
 
     CInputChunks chunks(input, settings.chunkSize, readAhead);
-    const SegmentRun run{chunks, options, console, decider, segmentSize, settings.segmentSize * 8, kKeptBehind};
+    // What the segments not live may record: about a few of their records
+    // for each thread.
+    CRecordBudget budget(static_cast<std::size_t>(threads) * kRecordBudgetPerThread);
+    const SegmentRun run{chunks,      options, console, decider, budget, budget.Share(window), segmentSize,
+                         kKeptBehind};
     {
         // The segments outlive the workers that read them.
         CSegments segments(run);

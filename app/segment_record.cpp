@@ -94,9 +94,24 @@ void CSegment::Reset(std::int64_t start, std::int64_t stop, bool live) {
     m_bRead = false;
     m_bGiveUp = false;
     m_nReadingAt = start;
+    DropRecord();
+    // The storage of an outsize record goes.
+    if (m_record.out.capacity() > m_run.keptStorage) std::string().swap(m_record.out);
+    if (m_record.events.capacity() * sizeof(CConsoleRecord::Event) > m_run.keptStorage)
+        std::vector<CConsoleRecord::Event>().swap(m_record.events);
+}
+
+void CSegment::DropRecord() {
     m_record.out.clear();
     m_record.events.clear();
+    if (m_nRecorded > 0) m_run.budget.Free(m_nRecorded);
     m_nRecorded = 0;
+}
+
+void CSegment::SetState(State state) {
+    m_state = state;
+    m_changed.notify_all();
+    m_run.budget.Notify();
 }
 
 void CSegment::Read() {
@@ -125,6 +140,7 @@ CSegment::Taken CSegment::TakeOver(std::int64_t offset) {
     const std::optional<std::size_t> first = m_nStart == 0 ? 0 : FindFreshStart(m_record, offset);
     if (!first) return Taken::kNoStart;
     const Replayed replayed = ReplayRecord(m_record, *first, m_run.console, m_run.decider);
+    DropRecord();
     switch (replayed.kind) {
         case Replayed::Kind::kSegmentEnded:
             m_end = replayed.next;
@@ -137,11 +153,7 @@ CSegment::Taken CSegment::TakeOver(std::int64_t offset) {
     // A record that stops short of its end when the loop has returned is a
     // fault of the loop: no success is pretended (the decider has not ended).
     if (m_bRead) return Taken::kRunEnded;
-    m_record.out.clear();
-    m_record.events.clear();
-    m_nRecorded = 0;
-    m_state = State::kLive;
-    m_changed.notify_all();
+    SetState(State::kLive);
     // Its reader may wait for input beyond the read-ahead, where it stopped
     // while it was not live: what is behind it goes now (see MayRead).
     m_run.chunks.Release(m_nReadingAt - m_run.keptBehind);
@@ -151,9 +163,9 @@ CSegment::Taken CSegment::TakeOver(std::int64_t offset) {
 void CSegment::Cancel() {
     {
         std::lock_guard lock(m_mutex);
-        m_state = State::kCancelled;
         m_bGiveUp = true;
-        m_changed.notify_all();
+        DropRecord();
+        SetState(State::kCancelled);
     }
     m_run.chunks.WakeWaiting();
 }
@@ -169,7 +181,11 @@ bool CSegment::IsRead() {
 }
 
 void CSegment::WaitForRoom(std::unique_lock<std::mutex>& lock) {
-    m_changed.wait(lock, [&] { return m_state != State::kRecording || m_nRecorded < m_run.recordLimit; });
+    while (m_state == State::kRecording && m_run.budget.IsFull()) {
+        lock.unlock();
+        m_run.budget.WaitForRoom([&] { return m_state != State::kRecording; });
+        lock.lock();
+    }
 }
 
 void CSegment::Lines(std::string_view lines) {

@@ -22,6 +22,7 @@
 // it as it reads.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -70,17 +71,57 @@ struct Replayed {
 // as it comes.
 Replayed ReplayRecord(const CConsoleRecord& record, std::size_t first, CConsole& console, CRunEvents& events);
 
+// The bytes that the segments of a run that are not live may hold in their
+// records, together. A segment that finds it full waits (it is live, or
+// cancelled, before long: the merge never waits for a segment that is not
+// live).
+class CRecordBudget {
+public:
+    explicit CRecordBudget(std::size_t limit) : m_nLimit(limit) {}
+    CRecordBudget(const CRecordBudget&) = delete;
+    CRecordBudget& operator=(const CRecordBudget&) = delete;
+
+    // The most that one segment should keep of its record's storage for
+    // reuse.
+    std::size_t Share(std::size_t segments) const { return 2 * m_nLimit / std::max<std::size_t>(segments, 1); }
+
+    void Use(std::size_t bytes) { m_nUsed += bytes; }
+    void Free(std::size_t bytes) {
+        m_nUsed -= bytes;
+        Notify();
+    }
+    // Waits until there is room or `done()` holds, which whoever makes it
+    // hold tells by Notify.
+    template <typename Done>
+    void WaitForRoom(Done done) {
+        std::unique_lock lock(m_mutex);
+        m_roomOrDone.wait(lock, [&] { return done() || m_nUsed < m_nLimit; });
+    }
+    bool IsFull() const { return m_nUsed >= m_nLimit; }
+    void Notify() {
+        std::lock_guard lock(m_mutex);
+        m_roomOrDone.notify_all();
+    }
+
+private:
+    const std::size_t m_nLimit;
+    std::atomic<std::size_t> m_nUsed = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_roomOrDone;
+};
+
 // What the segments of one run share: where their input comes from, what
-// they export, where the run's output goes, and how much a segment that is
-// not live may hold.
+// they export, where the run's output goes, and how much the segments that
+// are not live may hold.
 struct SegmentRun {
     CInputChunks& chunks;
     const ExportOptions* options;
     CConsole& console;     // the run's
     CRunDecider& decider;  // the run's
-    std::int64_t readPast;      // the bytes past its stop that a segment reads before it is live
-    std::size_t recordLimit;    // the bytes that it records before it is live
-    std::int64_t keptBehind;    // the bytes behind the reader of a live segment that stay
+    CRecordBudget& budget;
+    std::size_t keptStorage;  // the storage of a record that is kept for reuse, at most
+    std::int64_t readPast;    // the bytes past its stop that a segment reads before it is live
+    std::int64_t keptBehind;  // the bytes behind the reader of a live segment that stay
 };
 
 class CSegment final : public CConsoleSink, public CRunEvents {
@@ -145,15 +186,23 @@ public:
 private:
     enum class State { kRecording, kLive, kCancelled };
 
-    // Waits while the segment is recording and its record is full; the lock
-    // is held.
+    // Waits while the segment is recording and the budget is full; the lock
+    // is held, and released while it waits.
     void WaitForRoom(std::unique_lock<std::mutex>& lock);
+    // Empties the record and gives its bytes back to the budget; the lock is
+    // held.
+    void DropRecord();
+    // Changes the state and tells whoever waits for it; the lock is held.
+    void SetState(State state);
     // An event of the loop: recorded as `mark` with `value` (the answer is
     // then `recorded`), or handed to the decider by `live`. False when the
     // segment is cancelled.
     template <typename Live>
     bool Event(int mark, std::int64_t value, bool recorded, Live live);
-    void Count(std::size_t bytes) { m_nRecorded += bytes; }
+    void Count(std::size_t bytes) {
+        m_nRecorded += bytes;
+        m_run.budget.Use(bytes);
+    }
 
     const SegmentRun& m_run;
     std::int64_t m_nStart = 0;
@@ -162,7 +211,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;  // live, cancelled, or read
-    State m_state = State::kRecording;
+    std::atomic<State> m_state = State::kRecording;  // changed with the lock held
     bool m_bRead = false;
     std::atomic<bool> m_bGiveUp = false;  // cancelled: a wait for input ends
     std::int64_t m_nReadingAt = 0;  // where the reader reads, or last read

@@ -149,7 +149,8 @@ CConsoleRecord SegmentRecord(const std::string& input, std::int64_t start, std::
     CConsoleRecord written;
     CConsole console(written);
     CRunDecider decider(RunRules(options, false), console);
-    const SegmentRun run{chunks, &options, console, decider, 1 << 20, 1 << 20, 0};
+    CRecordBudget budget(1 << 20);
+    const SegmentRun run{chunks, &options, console, decider, budget, 0, 1 << 20, 0};
     CSegment segment(run);
     segment.Reset(start, stop, false);
     segment.Read();
