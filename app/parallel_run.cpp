@@ -65,9 +65,6 @@ constexpr std::int64_t kNoStop = std::numeric_limits<std::int64_t>::max();
 // where it is.
 constexpr std::int64_t kKeptBehind = 2 * CPgnStream::kRingSize;
 
-// The bytes that the segments not live may record, for each thread.
-constexpr std::size_t kRecordBudgetPerThread = 4 << 20;
-
 // The worker threads and the segments that wait for them, in input order.
 class CWorkers {
 public:
@@ -220,9 +217,9 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
         std::max(static_cast<std::int64_t>(window) * segmentSize, kKeptBehind) + 2 * chunkSize;
 
     CInputChunks chunks(input, settings.chunkSize, readAhead);
-    // What the segments not live may record: about a few of their records
-    // for each thread.
-    CRecordBudget budget(static_cast<std::size_t>(threads) * kRecordBudgetPerThread);
+    // What the segments not live may record: a few of their records for
+    // each thread.
+    CRecordBudget budget(static_cast<std::size_t>(threads) * settings.recordBudget);
     const SegmentRun run{chunks,      options, console, decider, budget, budget.Share(window), segmentSize,
                          kKeptBehind};
     {

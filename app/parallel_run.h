@@ -22,6 +22,9 @@ struct ParallelSettings {
     int threads = 2;                       // worker threads, 2 or more
     std::size_t segmentSize = 128 * 1024;  // the input bytes of a segment, at least
     std::size_t chunkSize = 256 * 1024;    // the unit in which the input is read and kept
+    // The bytes that the segments ahead of the one being written may hold
+    // recorded, for each thread.
+    std::size_t recordBudget = 4 << 20;
 };
 
 // Returns the exit code of RunGames on the same input with the same decider,
