@@ -1,4 +1,5 @@
-// Why the output is the single-thread run's, byte for byte.
+// Why the output is the single-thread run's, byte for byte, and why memory
+// does not grow with the input.
 //
 // The single-thread run is a loop: skip what stands between games, load a
 // game, write its lines. What it does from a game's start on depends only on
@@ -13,29 +14,53 @@
 // the same things to the end of the input.
 //
 // Each segment [start, stop) is read by such a reader opened at `start` (the
-// first at 0, exactly as the single-thread run opens the input), and records
-// every fresh game start it meets, with the offset, among its output. It
-// runs on past `stop` to the first fresh start at or after it, which it
-// reports as its end. The merge writes the records in order and keeps, in
-// `expected`, the offset at which the single-thread run's next game begins:
-// 0 for the first segment, then the reported end of the segment last
-// written. A later segment is written from its recorded start at `expected`:
-// from there on it is the single-thread run, by the argument above, up to
-// its own end, which the single-thread run reaches too. A segment that
-// recorded no start at `expected` (it began inside a comment that holds
-// tag-like lines, say) is read again from `expected`, where a fresh start is
-// certain; a segment that ends before `expected` (the segment before it ran
-// over it) is skipped. Nothing depends on where the segments are cut: a bad
-// cut costs time, never bytes.
+// first at 0, exactly as the single-thread run opens the input), and runs on
+// past `stop` to the first fresh start at or after it, its end. The merge
+// keeps, in `expected`, the offset at which the single-thread run's next
+// game begins: 0 at first, then the end of the segment last written. It
+// takes the oldest segment over from there (CSegment::TakeOver): what the
+// segment recorded from its fresh start at `expected` is written out and its
+// events go to the run's decider; from there on it is the single-thread run,
+// by the argument above, up to its own end, which the single-thread run
+// reaches too. If it has not got there yet, it goes on "live": its output
+// goes straight to the run's console and its events straight to the
+// decider, as it makes them, while the merge waits for it to end. A segment
+// that recorded no fresh start at `expected` (it began inside a comment that
+// holds tag-like lines, say) is read again from `expected`, live; one that
+// no worker has begun is read from there, live, by the merge itself; one
+// that ends before `expected` (the segment before ran over it) is dropped.
+// Nothing depends on where the segments are cut: a bad cut costs time,
+// never bytes.
 //
 // Nothing of the single-thread run that is not output is decided in the
 // segments: their records hold the events of the game loop at their places
-// (segment_record.h), and the merge hands them to the run's decider, in
-// input order, as it writes the output before each. So the decider is told
-// what the single-thread run tells it, at the same places of the output,
-// and ends the run where that run ends. Output goes out in the very writes
-// that the single-thread run makes (CConsole::WriteLines), so a failed write
-// and the messages among the lines fall exactly where they fall there.
+// (segment_record.h), and the decider is told them, in input order, as the
+// output before each is written, or by the live segment as they happen. So
+// the decider is told what the single-thread run tells it, at the same
+// places of the output, and ends the run where that run ends. Output goes
+// out in the very writes that the single-thread run makes
+// (CConsole::WriteLines), so a failed write and the messages among the lines
+// fall exactly where they fall there; and on a terminal, where that run
+// writes each line as it is made, so does the live segment: the lines of a
+// game that has come through a pipe do not wait for the next game.
+//
+// Memory. The input is kept from the oldest byte still needed on, and read
+// no further than a fixed read-ahead beyond it (input_chunks.h). The live
+// segment releases what lies more than kKeptBehind behind its reader as it
+// reads, and the merge what lies before `expected`: no later game start of
+// the run lies there (see kKeptBehind), so no byte is released that the run
+// will write from. A segment whose reader asks for a released byte ends
+// there as if the input ended; it was then behind every place that the run
+// will be written from, so it has recorded no fresh start at any, and is
+// read again should it come to be the oldest. A segment ahead of the run
+// reads no more than a margin past its stop, and records only while the
+// run's record budget has room; else it waits to be live or dropped. The
+// merge never waits for a segment that is not live, and the live one waits
+// for nothing but its input (within the read-ahead) and its output, so those
+// waits end. Thus -j holds what the single-thread run holds (the live
+// segment's game), plus the read-ahead, the budget and the buffers of the
+// segments in flight, all fixed by the number of threads: a stretch of input
+// without a game start, or one huge game, is not kept whole.
 #include "app/parallel_run.h"
 
 #include <algorithm>
