@@ -83,11 +83,12 @@ namespace {
 
 constexpr std::int64_t kNoStop = std::numeric_limits<std::int64_t>::max();
 
-// The bytes behind the reader of a live segment that stay. The game loop's
-// stream reads its source only once it has delivered every byte it read
-// before, of which it may have pushed back up to its ring's size, and a game
-// that it reads later begins no earlier than one byte before the place
-// where it is.
+// The bytes behind the reader of a live segment that stay: more than the
+// game loop's stream may not have delivered when it reads. The stream reads
+// its source only once it has delivered every byte it read before (at the
+// very start, until it has a byte-order mark's worth), of which it may have
+// pushed back up to its ring's size; and a game that it reads later begins
+// no earlier than one byte before where it is.
 constexpr std::int64_t kKeptBehind = 2 * CPgnStream::kRingSize;
 
 // The worker threads and the segments that wait for them, in input order.

@@ -188,65 +188,46 @@ void CSegment::WaitForRoom(std::unique_lock<std::mutex>& lock) {
     }
 }
 
-void CSegment::Lines(std::string_view lines) {
+// Whatever the segment's loop makes goes one way: dropped once the segment
+// is cancelled (the answer is then false, or none), recorded while it is
+// not live, else handed on.
+template <typename Keep, typename Live>
+auto CSegment::Pass(std::size_t bytes, Keep record, Live live) -> decltype(live()) {
     std::unique_lock lock(m_mutex);
     WaitForRoom(lock);
-    if (m_state == State::kCancelled) return;
+    if (m_state == State::kCancelled) return decltype(live())();
     if (m_state == State::kRecording) {
-        m_record.Lines(lines);
-        Count(lines.size());
-        return;
+        Count(bytes);
+        return record();
     }
     lock.unlock();
-    m_run.console.WriteLines(lines);
+    return live();
+}
+
+void CSegment::Lines(std::string_view lines) {
+    Pass(lines.size(), [&] { m_record.Lines(lines); }, [&] { m_run.console.WriteLines(lines); });
 }
 
 void CSegment::LongLine(std::string_view line) {
-    std::unique_lock lock(m_mutex);
-    WaitForRoom(lock);
-    if (m_state == State::kCancelled) return;
-    if (m_state == State::kRecording) {
-        m_record.LongLine(line);
-        Count(line.size() + 1 + sizeof(CConsoleRecord::Event));
-        return;
-    }
-    lock.unlock();
-    m_run.console.WriteLine(line);
+    Pass(line.size() + 1 + sizeof(CConsoleRecord::Event), [&] { m_record.LongLine(line); },
+         [&] { m_run.console.WriteLine(line); });
 }
 
 void CSegment::Message(std::string_view text) {
-    std::unique_lock lock(m_mutex);
-    WaitForRoom(lock);
-    if (m_state == State::kCancelled) return;
-    if (m_state == State::kRecording) {
-        m_record.Message(text);
-        Count(text.size() + sizeof(CConsoleRecord::Event));
-        return;
-    }
-    lock.unlock();
-    m_run.console.WriteError(text);
-}
-
-void CSegment::Mark(int kind, std::int64_t value) {
-    std::lock_guard lock(m_mutex);
-    if (m_state != State::kRecording) return;
-    m_record.Mark(kind, value);
-    Count(sizeof(CConsoleRecord::Event));
+    Pass(text.size() + sizeof(CConsoleRecord::Event), [&] { m_record.Message(text); },
+         [&] { m_run.console.WriteError(text); });
 }
 
 template <typename Live>
 bool CSegment::Event(int mark, std::int64_t value, bool recorded, Live live) {
     m_console.Flush();  // the output before the event goes first
-    std::unique_lock lock(m_mutex);
-    WaitForRoom(lock);
-    if (m_state == State::kCancelled) return false;
-    if (m_state == State::kRecording) {
-        m_record.Mark(mark, value);
-        Count(sizeof(CConsoleRecord::Event));
-        return recorded;
-    }
-    lock.unlock();
-    return live();
+    return Pass(
+        sizeof(CConsoleRecord::Event),
+        [&] {
+            m_record.Mark(mark, value);
+            return recorded;
+        },
+        live);
 }
 
 bool CSegment::GameStarts(std::optional<std::int64_t> freshStart) {

@@ -169,7 +169,6 @@ public:
     void Lines(std::string_view lines) override;
     void LongLine(std::string_view line) override;
     void Message(std::string_view text) override;
-    void Mark(int kind, std::int64_t value) override;
 
     // CRunEvents: what the segment's game loop meets.
     bool GameStarts(std::optional<std::int64_t> freshStart) override;
@@ -194,9 +193,12 @@ private:
     void DropRecord();
     // Changes the state and tells whoever waits for it; the lock is held.
     void SetState(State state);
-    // An event of the loop: recorded as `mark` with `value` (the answer is
-    // then `recorded`), or handed to the decider by `live`. False when the
-    // segment is cancelled.
+    // Output of `bytes` recorded by `record`, or handed on by `live`.
+    template <typename Keep, typename Live>
+    auto Pass(std::size_t bytes, Keep record, Live live) -> decltype(live());
+    // An event of the loop, after the output before it: recorded as `mark`
+    // with `value` (the answer is then `recorded`), or handed to the decider
+    // by `live`. False when the segment is cancelled.
     template <typename Live>
     bool Event(int mark, std::int64_t value, bool recorded, Live live);
     void Count(std::size_t bytes) {

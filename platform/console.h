@@ -40,8 +40,9 @@ public:
     virtual void LongLine(std::string_view line) = 0;
     // A message for standard error, without its newline.
     virtual void Message(std::string_view text) = 0;
-    // A mark of the console's caller (CConsole::Mark).
-    virtual void Mark(int kind, std::int64_t value) = 0;
+    // A mark of the console's caller (CConsole::Mark); a sink that has no
+    // use for marks ignores them.
+    virtual void Mark(int /*kind*/, std::int64_t /*value*/) {}
 };
 
 struct CConsoleRecord final : CConsoleSink {

@@ -238,7 +238,6 @@ public:
     void Lines(std::string_view lines) override { Add(lines); }
     void LongLine(std::string_view line) override { Add(std::string(line) + "\n"); }
     void Message(std::string_view text) override { Add(std::string(text) + "\n"); }
-    void Mark(int, std::int64_t) override {}
 
     // Waits until the output holds `size` bytes; false when it does not
     // after a long while (the run holds lines back until more input comes).
