@@ -211,6 +211,18 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
+// Appends what can be read from `fd` within `waitMs` milliseconds; false
+// when nothing came (or the other side is closed).
+bool ReadSome(int fd, std::string& into, int waitMs) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, waitMs) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
 // Games that come through a pipe one at a time, with standard output on a
 // terminal: each game's lines must be there before the next game is sent
 // (as on one thread), and all of it is the plain run's on the same bytes.
@@ -248,25 +260,13 @@ TEST(E2eThreads, ALivePipeOnATerminal) {
         for (std::size_t k = 0; k < games.size(); ++k) {
             ASSERT_TRUE(WriteAll(child.stdinFd, games[k]));
             // Thirty seconds stand for "never": the lines come at once.
-            while (shown.size() < outputAfter[k]) {
-                pollfd ready{master, POLLIN, 0};
-                if (::poll(&ready, 1, 30000) <= 0) break;
-                char buffer[4096];
-                const ssize_t n = ::read(master, buffer, sizeof buffer);
-                if (n <= 0) break;
-                shown.append(buffer, static_cast<std::size_t>(n));
+            while (shown.size() < outputAfter[k] && ReadSome(master, shown, 30000)) {
             }
             EXPECT_EQ(shown.size(), outputAfter[k]) << threads << ": the lines of game " << k + 1;
         }
         ::close(child.stdinFd);
         const int code = WaitForChild(child.pid);
-        for (;;) {  // what is left, until the terminal's other side is closed
-            pollfd ready{master, POLLIN, 0};
-            if (::poll(&ready, 1, 1000) <= 0) break;
-            char buffer[4096];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n <= 0) break;
-            shown.append(buffer, static_cast<std::size_t>(n));
+        while (ReadSome(master, shown, 1000)) {  // what is left, until the terminal's other side is closed
         }
         ::close(master);
         EXPECT_EQ(code, plain.code) << threads;
