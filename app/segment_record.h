@@ -124,6 +124,9 @@ struct SegmentRun {
     std::int64_t keptBehind;  // the bytes behind the reader of a live segment that stay
 };
 
+// One segment of a threaded run, as the top of this file tells: its game
+// loop's console hands the output to it (CConsoleSink), and the loop tells
+// it its events (CRunEvents).
 class CSegment final : public CConsoleSink, public CRunEvents {
 public:
     explicit CSegment(const SegmentRun& run);
