@@ -239,15 +239,19 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
     const std::size_t window = static_cast<std::size_t>(threads) * 3 + 3;
     const auto segmentSize = static_cast<std::int64_t>(settings.segmentSize);
     const auto chunkSize = static_cast<std::int64_t>(settings.chunkSize);
+    // A segment ahead of the run reads at most this far past its stop.
+    const std::int64_t readPast = segmentSize;
+    // Room for every segment in flight to read its part and the margin past
+    // it (else the last ones wait for the oldest to be written), and for the
+    // bytes that the live segment keeps behind it.
     const std::int64_t readAhead =
-        std::max(static_cast<std::int64_t>(window) * segmentSize, kKeptBehind) + 2 * chunkSize;
+        std::max(static_cast<std::int64_t>(window) * (segmentSize + readPast), kKeptBehind) + 2 * chunkSize;
 
     CInputChunks chunks(input, settings.chunkSize, readAhead);
     // What the segments not live may record: a few of their records for
     // each thread.
     CRecordBudget budget(static_cast<std::size_t>(threads) * settings.recordBudget);
-    const SegmentRun run{chunks,      options, console, decider, budget, budget.Share(window), segmentSize,
-                         kKeptBehind};
+    const SegmentRun run{chunks, options, console, decider, budget, budget.Share(window), readPast, kKeptBehind};
     {
         // The segments outlive the workers that read them.
         CSegments segments(run);
