@@ -279,7 +279,8 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
             segments.Retire(std::move(oldest));
             if (!end || decider.HasEnded()) break;
             expected = *end;
-            // What the segments still to be written may read stays.
+            // The input before where the run is is needed no more (a
+            // segment that still reads there ends, see the top of this file).
             chunks.Release(expected);
             if (segments.inFlight.empty() && allCut) break;
         }
