@@ -38,23 +38,14 @@ struct CInputChunks::Shared {
     std::size_t count = 0;            // chunks read so far: the index of the next one
     std::int64_t size = 0;            // bytes read so far
     std::int64_t released = 0;        // the bytes before it are needed no more
-    std::int64_t readAhead = 0;       // bytes read beyond `released` unasked
-    std::int64_t requestedSize = 0;   // one past the highest offset asked for
+    std::int64_t readAhead = 0;       // the most bytes read beyond `released`
     std::int64_t endLine = 1;         // the line at the end of what is read
     bool ended = false;               // the input ended (or failed) after `count` chunks
     std::string error;
     bool inRead = false;
     std::atomic<bool> closed = false;
 
-    bool MayRead() const {
-        return size - released < readAhead || size < requestedSize;
-    }
-    // Asks the reader for the byte at `offset`.
-    void Request(std::int64_t offset) {
-        if (offset < requestedSize) return;
-        requestedSize = offset + 1;
-        wanted.notify_all();
-    }
+    bool MayRead() const { return size - released < readAhead; }
     // The index of the chunk that holds the offset, which is read and not
     // released.
     std::size_t Find(std::int64_t offset) const {
@@ -116,14 +107,18 @@ void CInputChunks::ReadAll(std::shared_ptr<Shared> shared, CByteSource* input, s
     }
 }
 
-std::size_t CInputChunks::IndexOf(std::int64_t offset) {
+std::size_t CInputChunks::IndexOf(std::int64_t offset, const std::atomic<bool>* giveUp) {
     Shared& s = *m_pShared;
     std::unique_lock lock(s.mutex);
-    s.Request(offset);
-    s.readable.wait(lock, [&] { return s.closed || offset < s.size || s.ended; });
-    if (s.closed || offset >= s.size) return s.count;
-    if (s.chunks.empty() || offset < s.chunks.front()->offset) return kReleased;
+    s.readable.wait(lock, [&] { return s.closed || offset < s.size || s.ended || (giveUp != nullptr && *giveUp); });
+    if (s.closed || (offset >= s.size && s.ended)) return s.count;
+    if (offset >= s.size || s.chunks.empty() || offset < s.chunks.front()->offset) return kReleased;
     return s.Find(offset);
+}
+
+void CInputChunks::WakeWaiting() {
+    std::lock_guard lock(m_pShared->mutex);
+    m_pShared->readable.notify_all();
 }
 
 CInputChunks::ChunkPtr CInputChunks::Get(std::size_t index) {
@@ -139,8 +134,8 @@ std::string CInputChunks::GetError() {
     return m_pShared->error;
 }
 
-std::int64_t CInputChunks::LineAt(std::int64_t offset) {
-    const ChunkPtr chunk = Get(IndexOf(offset));
+std::int64_t CInputChunks::LineAt(std::int64_t offset, const std::atomic<bool>* giveUp) {
+    const ChunkPtr chunk = Get(IndexOf(offset, giveUp));
     if (chunk == nullptr) {
         std::lock_guard lock(m_pShared->mutex);
         return m_pShared->endLine;
@@ -151,15 +146,14 @@ std::int64_t CInputChunks::LineAt(std::int64_t offset) {
 
 CInputChunks::Cut CInputChunks::FindCut(std::int64_t start, std::int64_t size, bool wait) {
     Shared& s = *m_pShared;
-    const std::int64_t from = start + size;
+    std::int64_t from = start + size;
     std::size_t index;
     {
         std::unique_lock lock(s.mutex);
-        if (wait) {
-            s.Request(start);
-            s.readable.wait(lock, [&] { return s.closed || start < s.size || s.ended; });
-        }
+        if (wait) s.readable.wait(lock, [&] { return s.closed || start < s.size || s.ended; });
         if (s.closed) return {start, Cut::Kind::kEnd};
+        // What is released is scanned no more.
+        from = std::max(from, s.chunks.empty() ? s.size : s.chunks.front()->offset);
         if (from >= s.size) {
             if (s.ended) return {s.size, Cut::Kind::kEnd};
             if (!wait || start >= s.size) return {start, Cut::Kind::kNotReady};
@@ -212,6 +206,12 @@ void CInputChunks::Release(std::int64_t offset) {
     s.wanted.notify_all();
 }
 
+std::int64_t CInputChunks::KeptFrom() {
+    Shared& s = *m_pShared;
+    std::lock_guard lock(s.mutex);
+    return s.chunks.empty() ? s.size : s.chunks.front()->offset;
+}
+
 void CInputChunks::Close() {
     Shared& s = *m_pShared;
     std::unique_lock lock(s.mutex);
@@ -226,12 +226,13 @@ void CInputChunks::Close() {
     }
 }
 
-CChunkSource::CChunkSource(CInputChunks& chunks, std::int64_t offset) : m_chunks(chunks), m_nOffset(offset) {}
+CChunkSource::CChunkSource(CInputChunks& chunks, std::int64_t offset, const std::atomic<bool>* giveUp)
+    : m_chunks(chunks), m_nOffset(offset), m_pGiveUp(giveUp) {}
 
 std::size_t CChunkSource::Read(char* buffer, std::size_t size) {
     if (m_bEnded || size == 0) return 0;
     if (m_pChunk == nullptr || m_nOffset >= EndOf(*m_pChunk)) {
-        m_pChunk = m_chunks.Get(m_chunks.IndexOf(m_nOffset));
+        m_pChunk = m_chunks.Get(m_chunks.IndexOf(m_nOffset, m_pGiveUp));
         if (m_pChunk == nullptr) {
             m_bEnded = true;
             std::string error = m_chunks.GetError();

@@ -4,13 +4,13 @@
 // Each chunk is what one read of the input gave (at most the chunk size): a
 // file gives whole chunks, a pipe what it has, so that the bytes of a slow
 // pipe are there to be worked on as soon as they come, as in a run on one
-// thread. The reader keeps some bytes read ahead of the oldest one still
-// needed, and reads further whenever a thread asks for bytes beyond them, so
-// that a game longer than the read-ahead is never waited for in vain.
-// Chunks that nobody needs any more are freed (threads hold the chunks they
-// read by a shared pointer).
+// thread. The reader reads no further than the read-ahead beyond the oldest
+// byte still needed (see Release): a thread that asks for bytes beyond waits
+// until the bytes before are released. Chunks that nobody needs any more
+// are freed (threads hold the chunks they read by a shared pointer).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,9 +48,12 @@ public:
 
     // The index of the chunk that holds the byte at this offset, once it is
     // read; at the end of the input (or once closed), the index after the
-    // last chunk; kReleased when the chunk was released.
+    // last chunk; kReleased when the chunk was released, and also when
+    // `giveUp` is set (see WakeWaiting) before the byte is read.
     static constexpr std::size_t kReleased = static_cast<std::size_t>(-1);
-    std::size_t IndexOf(std::int64_t offset);
+    std::size_t IndexOf(std::int64_t offset, const std::atomic<bool>* giveUp = nullptr);
+    // Wakes the threads that wait in IndexOf, to look at their `giveUp`.
+    void WakeWaiting();
     // The chunk with this index (from IndexOf, which waits for it); null
     // past the end of the input, once the store is closed, or for a
     // released chunk.
@@ -59,8 +62,9 @@ public:
     // not (or has not yet).
     std::string GetError();
     // The line on which the byte at this offset stands (or the end of the
-    // input, at its size); what holds it must not have been released.
-    std::int64_t LineAt(std::int64_t offset);
+    // input, at its size), once it is read; what holds it must not have been
+    // released (nor `giveUp` set, see IndexOf), or the answer is wrong.
+    std::int64_t LineAt(std::int64_t offset, const std::atomic<bool>* giveUp = nullptr);
     // The end of the next segment of the work, which begins at `start` and
     // should be about `size` bytes long: the first line start from
     // start + size on where a game probably begins, a line that begins with
@@ -73,8 +77,13 @@ public:
     // one byte after `start` or the end of the input; without it, the cut is
     // kNotReady while start + size is not read.
     Cut FindCut(std::int64_t start, std::int64_t size, bool wait);
-    // The bytes before this offset are needed no more.
+    // The bytes before this offset are needed no more: their chunks are
+    // freed, once wholly before it, and the reader may read up to the
+    // read-ahead beyond it.
     void Release(std::int64_t offset);
+    // The offset of the first byte still kept: the input before it is
+    // released.
+    std::int64_t KeptFrom();
     // Every Get returns null from now on, and the reader stops.
     void Close();
     // After Close: the reader was still blocked in a read of the input (a
@@ -93,15 +102,19 @@ private:
 
 // The bytes of a CInputChunks from an offset on, as a byte source: the input
 // as the segment of a parallel run that begins there sees it, up to the end of
-// the input and its failure, if any. A closed store ends it early.
+// the input and its failure, if any. A closed store ends it early, and so
+// does a released chunk or `giveUp` set while it waits (IndexOf).
 class CChunkSource : public CByteSource {
 public:
-    CChunkSource(CInputChunks& chunks, std::int64_t offset);
+    CChunkSource(CInputChunks& chunks, std::int64_t offset, const std::atomic<bool>* giveUp = nullptr);
     std::size_t Read(char* buffer, std::size_t size) override;
+    // The offset of the next byte to give.
+    std::int64_t GetOffset() const { return m_nOffset; }
 
 private:
     CInputChunks& m_chunks;
     std::int64_t m_nOffset;  // of the next byte to give
+    const std::atomic<bool>* m_pGiveUp;
     CInputChunks::ChunkPtr m_pChunk;  // the chunk that holds m_nOffset, once looked up
     bool m_bEnded = false;
 };

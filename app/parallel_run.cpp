@@ -1,4 +1,5 @@
-// Why the output is the single-thread run's, byte for byte.
+// Why the output is the single-thread run's, byte for byte, and why memory
+// does not grow with the input.
 //
 // The single-thread run is a loop: skip what stands between games, load a
 // game, write its lines. What it does from a game's start on depends only on
@@ -13,29 +14,53 @@
 // the same things to the end of the input.
 //
 // Each segment [start, stop) is read by such a reader opened at `start` (the
-// first at 0, exactly as the single-thread run opens the input), and records
-// every fresh game start it meets, with the offset, among its output. It
-// runs on past `stop` to the first fresh start at or after it, which it
-// reports as its end. The merge writes the records in order and keeps, in
-// `expected`, the offset at which the single-thread run's next game begins:
-// 0 for the first segment, then the reported end of the segment last
-// written. A later segment is written from its recorded start at `expected`:
-// from there on it is the single-thread run, by the argument above, up to
-// its own end, which the single-thread run reaches too. A segment that
-// recorded no start at `expected` (it began inside a comment that holds
-// tag-like lines, say) is read again from `expected`, where a fresh start is
-// certain; a segment that ends before `expected` (the segment before it ran
-// over it) is skipped. Nothing depends on where the segments are cut: a bad
-// cut costs time, never bytes.
+// first at 0, exactly as the single-thread run opens the input), and runs on
+// past `stop` to the first fresh start at or after it, its end. The merge
+// keeps, in `expected`, the offset at which the single-thread run's next
+// game begins: 0 at first, then the end of the segment last written. It
+// takes the oldest segment over from there (CSegment::TakeOver): what the
+// segment recorded from its fresh start at `expected` is written out and its
+// events go to the run's decider; from there on it is the single-thread run,
+// by the argument above, up to its own end, which the single-thread run
+// reaches too. If it has not got there yet, it goes on "live": its output
+// goes straight to the run's console and its events straight to the
+// decider, as it makes them, while the merge waits for it to end. A segment
+// that recorded no fresh start at `expected` (it began inside a comment that
+// holds tag-like lines, say) is read again from `expected`, live; one that
+// no worker has begun is read from there, live, by the merge itself; one
+// that ends before `expected` (the segment before ran over it) is dropped.
+// Nothing depends on where the segments are cut: a bad cut costs time,
+// never bytes.
 //
 // Nothing of the single-thread run that is not output is decided in the
 // segments: their records hold the events of the game loop at their places
-// (segment_record.h), and the merge hands them to the run's decider, in
-// input order, as it writes the output before each. So the decider is told
-// what the single-thread run tells it, at the same places of the output,
-// and ends the run where that run ends. Output goes out in the very writes
-// that the single-thread run makes (CConsole::WriteLines), so a failed write
-// and the messages among the lines fall exactly where they fall there.
+// (segment_record.h), and the decider is told them, in input order, as the
+// output before each is written, or by the live segment as they happen. So
+// the decider is told what the single-thread run tells it, at the same
+// places of the output, and ends the run where that run ends. Output goes
+// out in the very writes that the single-thread run makes
+// (CConsole::WriteLines), so a failed write and the messages among the lines
+// fall exactly where they fall there; and on a terminal, where that run
+// writes each line as it is made, so does the live segment: the lines of a
+// game that has come through a pipe do not wait for the next game.
+//
+// Memory. The input is kept from the oldest byte still needed on, and read
+// no further than a fixed read-ahead beyond it (input_chunks.h). The live
+// segment releases what lies more than kKeptBehind behind its reader as it
+// reads, and the merge what lies before `expected`: no later game start of
+// the run lies there (see kKeptBehind), so no byte is released that the run
+// will write from. A segment whose reader asks for a released byte ends
+// there as if the input ended; it was then behind every place that the run
+// will be written from, so it has recorded no fresh start at any, and is
+// read again should it come to be the oldest. A segment ahead of the run
+// reads no more than a margin past its stop, and records only while the
+// run's record budget has room; else it waits to be live or dropped. The
+// merge never waits for a segment that is not live, and the live one waits
+// for nothing but its input (within the read-ahead) and its output, so those
+// waits end. Thus -j holds what the single-thread run holds (the live
+// segment's game), plus the read-ahead, the budget and the buffers of the
+// segments in flight, all fixed by the number of threads: a stretch of input
+// without a game start, or one huge game, is not kept whole.
 #include "app/parallel_run.h"
 
 #include <algorithm>
@@ -50,64 +75,42 @@
 #include <vector>
 
 #include "app/exit_codes.h"
-#include "app/game_loop.h"
 #include "app/input_chunks.h"
 #include "app/segment_record.h"
+#include "pgn/stream.h"
 
 namespace {
 
 constexpr std::int64_t kNoStop = std::numeric_limits<std::int64_t>::max();
 
-struct Segment {
-    Segment(std::int64_t from, std::int64_t to) : start(from), stop(to) {}
-    std::int64_t start;
-    std::int64_t stop;
-    CConsoleRecord record;
-    bool done = false;
-};
+// The bytes behind the reader of a live segment that stay: more than the
+// game loop's stream may not have delivered when it reads. The stream reads
+// its source only once it has delivered every byte it read before (at the
+// very start, until it has a byte-order mark's worth), of which it may have
+// pushed back up to its ring's size; and a game that it reads later begins
+// no earlier than one byte before where it is.
+constexpr std::int64_t kKeptBehind = 2 * CPgnStream::kRingSize;
 
-// A segment to be read, in the storage of one written out before when there
-// is one: the records of the segments are about the same size, and reusing
-// them spares the allocations and the page faults of fresh memory.
-std::unique_ptr<Segment> NewSegment(std::vector<std::unique_ptr<Segment>>& spare, std::int64_t start,
-                                    std::int64_t stop) {
-    if (spare.empty()) return std::make_unique<Segment>(start, stop);
-    std::unique_ptr<Segment> segment = std::move(spare.back());
-    spare.pop_back();
-    segment->start = start;
-    segment->stop = stop;
-    segment->record.out.clear();
-    segment->record.events.clear();
-    segment->done = false;
-    return segment;
-}
-
-// Reads the segment [start, stop) of the input into the record.
-void ReadSegment(CInputChunks& chunks, std::int64_t start, std::int64_t stop, const ExportOptions* options,
-                 const RunRules& rules, CConsoleRecord& record) {
-    CChunkSource source(chunks, start);
-    CConsole console(record);
-    CSegmentRecorder recorder(console, rules, stop);
-    RunGamesFrom(&source, start, start == 0 ? 1 : chunks.LineAt(start), options, console, recorder);
-}
-
-// The worker threads and the segments that wait for them.
+// The worker threads and the segments that wait for them, in input order.
 class CWorkers {
 public:
-    CWorkers(CInputChunks& chunks, const ExportOptions* options, const RunRules& rules, int count)
-        : m_chunks(chunks), m_pOptions(options), m_rules(rules) {
+    explicit CWorkers(int count) {
         for (int i = 0; i < count; ++i) m_threads.emplace_back([this] { Work(); });
     }
     ~CWorkers() { Stop(); }
 
-    void Add(Segment* segment) {
+    void Add(CSegment* segment) {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(segment);
         m_work.notify_one();
     }
-    void WaitFor(const Segment& segment) {
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [&] { return segment.done; });
+    // Takes the segment back when no worker has begun it.
+    bool TakeBack(CSegment* segment) {
+        std::lock_guard lock(m_mutex);
+        const auto it = std::find(m_queue.begin(), m_queue.end(), segment);
+        if (it == m_queue.end()) return false;
+        m_queue.erase(it);
+        return true;
     }
     // Waiting segments are dropped; the running ones are finished.
     void Stop() {
@@ -124,7 +127,7 @@ public:
 private:
     void Work() {
         for (;;) {
-            Segment* segment;
+            CSegment* segment;
             {
                 std::unique_lock lock(m_mutex);
                 m_work.wait(lock, [&] { return m_bStopping || !m_queue.empty(); });
@@ -132,60 +135,98 @@ private:
                 segment = m_queue.front();
                 m_queue.pop_front();
             }
-            ReadSegment(m_chunks, segment->start, segment->stop, m_pOptions, m_rules, segment->record);
-            std::lock_guard lock(m_mutex);
-            segment->done = true;
-            m_done.notify_all();
+            segment->Read();
         }
     }
 
-    CInputChunks& m_chunks;
-    const ExportOptions* m_pOptions;
-    const RunRules m_rules;
     std::mutex m_mutex;
     std::condition_variable m_work;
-    std::condition_variable m_done;
-    std::deque<Segment*> m_queue;
+    std::deque<CSegment*> m_queue;
     bool m_bStopping = false;
     std::vector<std::thread> m_threads;
 };
 
-// Writes the records out in order, each from where the run really is, and
-// hands their events to the decider.
-class CMerge {
+// The segments of a run: those in flight, in input order, and the storage of
+// those written out, reused for new ones (the records of the segments are
+// about the same size, and reusing them spares the allocations and the page
+// faults of fresh memory).
+class CSegments {
 public:
-    CMerge(CConsole& console, CInputChunks& chunks, const ExportOptions* options, CRunDecider& decider)
-        : m_console(console), m_chunks(chunks), m_pOptions(options), m_decider(decider) {}
+    explicit CSegments(const SegmentRun& run) : m_run(run) {}
 
-    // Writes the part of the segment's record that the single-thread run
-    // writes. True when the run goes on after it.
-    bool Write(const Segment& segment) {
-        if (segment.start != 0 && m_nExpected >= segment.stop) return true;  // the segment before ran over it
-        const CConsoleRecord* record = &segment.record;
-        std::optional<std::size_t> from = segment.start == 0 ? 0 : FindFreshStart(segment.record, m_nExpected);
-        CConsoleRecord again;
-        if (!from) {
-            // Read again from where the run really is: a fresh start.
-            ReadSegment(m_chunks, m_nExpected, segment.stop, m_pOptions, m_decider.Rules(), again);
-            record = &again;
-            from = FindFreshStart(again, m_nExpected);
+    std::unique_ptr<CSegment> New(std::int64_t start, std::int64_t stop, bool live) {
+        for (auto it = m_retired.begin(); it != m_retired.end();) {
+            if ((*it)->IsRead()) {
+                m_spare.push_back(std::move(*it));
+                it = m_retired.erase(it);
+            } else {
+                ++it;
+            }
         }
-        const std::optional<std::int64_t> next =
-            ReplaySegment(*record, from.value_or(record->events.size()), m_console, m_decider);
-        if (!next) return false;
-        m_nExpected = *next;
-        return true;
+        std::unique_ptr<CSegment> segment;
+        if (m_spare.empty()) {
+            segment = std::make_unique<CSegment>(m_run);
+        } else {
+            segment = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        segment->Reset(start, stop, live);
+        return segment;
+    }
+    // A segment done with, which a worker may still be reading.
+    void Retire(std::unique_ptr<CSegment> segment) { m_retired.push_back(std::move(segment)); }
+    // Every segment not read to its end ends as soon as it can.
+    void CancelAll() {
+        for (const auto& segment : inFlight) segment->Cancel();
+        for (const auto& segment : m_retired) segment->Cancel();
     }
 
-    std::int64_t Expected() const { return m_nExpected; }
+    std::deque<std::unique_ptr<CSegment>> inFlight;
 
 private:
-    CConsole& m_console;
-    CInputChunks& m_chunks;
-    const ExportOptions* m_pOptions;
-    CRunDecider& m_decider;
-    std::int64_t m_nExpected = 0;
+    const SegmentRun& m_run;
+    std::vector<std::unique_ptr<CSegment>> m_retired;
+    std::vector<std::unique_ptr<CSegment>> m_spare;
 };
+
+// Writes out the part of the oldest segment in flight that the single-thread
+// run writes, from `expected`, where that run is: a game begins there
+// freshly. Returns where the run goes on after it; nothing when the run
+// ended.
+std::optional<std::int64_t> WriteOut(CSegment& segment, std::int64_t expected, CWorkers& workers,
+                                     CSegments& segments) {
+    // The segment before ran over it.
+    if (segment.Start() != 0 && expected >= segment.Stop()) {
+        if (!workers.TakeBack(&segment)) segment.Cancel();
+        return expected;
+    }
+    // Not begun: read here, live, from where the run is.
+    if (workers.TakeBack(&segment)) {
+        segment.Reset(expected, segment.Stop(), true);
+        segment.Read();
+        return segment.End();
+    }
+    switch (segment.TakeOver(expected)) {
+        case CSegment::Taken::kLive:
+            segment.WaitRead();
+            return segment.End();
+        case CSegment::Taken::kEnded:
+            return segment.End();
+        case CSegment::Taken::kRunEnded:
+            segment.Cancel();
+            return std::nullopt;
+        case CSegment::Taken::kNoStart:
+            break;
+    }
+    // Its reader never was where the run is (it began inside a comment that
+    // holds tag-like lines, say): read again from there, here, live.
+    segment.Cancel();
+    std::unique_ptr<CSegment> again = segments.New(expected, segment.Stop(), true);
+    again->Read();
+    const std::optional<std::int64_t> end = again->End();
+    segments.Retire(std::move(again));
+    return end;
+}
 
 }  // namespace
 
@@ -193,44 +234,58 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
                      const ParallelSettings& settings, CRunDecider& decider, bool& leftReaderBehind) {
     const int threads = std::max(settings.threads, 2);
     // Segments in flight: enough to keep every worker busy while the oldest
-    // is waited for (segments differ in their games, and so in time), and
-    // no more, so that memory does not grow with the input.
+    // is written (segments differ in their games, and so in time), and no
+    // more, so that memory does not grow with the input.
     const std::size_t window = static_cast<std::size_t>(threads) * 3 + 3;
-    const std::int64_t readAhead = static_cast<std::int64_t>(window * settings.segmentSize + 2 * settings.chunkSize);
+    const auto segmentSize = static_cast<std::int64_t>(settings.segmentSize);
+    const auto chunkSize = static_cast<std::int64_t>(settings.chunkSize);
+    // A segment ahead of the run reads at most this far past its stop.
+    const std::int64_t readPast = segmentSize;
+    // Room for every segment in flight to read its part and the margin past
+    // it (else the last ones wait for the oldest to be written), and for the
+    // bytes that the live segment keeps behind it.
+    const std::int64_t readAhead =
+        std::max(static_cast<std::int64_t>(window) * (segmentSize + readPast), kKeptBehind) + 2 * chunkSize;
 
     CInputChunks chunks(input, settings.chunkSize, readAhead);
+    // What the segments not live may record: a few of their records for
+    // each thread.
+    CRecordBudget budget(static_cast<std::size_t>(threads) * settings.recordBudget);
+    const SegmentRun run{chunks, options, console, decider, budget, budget.Share(window), readPast, kKeptBehind};
     {
-        // The segments outlive the workers that fill them.
-        std::deque<std::unique_ptr<Segment>> segments;
-        std::vector<std::unique_ptr<Segment>> spare;  // written out, their storage kept for the next
-        CWorkers workers(chunks, options, decider.Rules(), threads);
-        CMerge merge(console, chunks, options, decider);
-        std::int64_t next = 0;
+        // The segments outlive the workers that read them.
+        CSegments segments(run);
+        CWorkers workers(threads);
+        std::int64_t next = 0;      // where the next segment begins
+        std::int64_t expected = 0;  // where the run is: a game begins there freshly
         bool allCut = false;
         for (;;) {
             // New segments while the window has room and their input is
             // there; with none in flight, the run waits for input. None
             // begins before the game where the run is (after a long game,
-            // say).
-            next = std::max(next, merge.Expected());
-            while (!allCut && segments.size() < window) {
-                const CInputChunks::Cut cut =
-                    chunks.FindCut(next, static_cast<std::int64_t>(settings.segmentSize), segments.empty());
+            // say), nor in input released.
+            next = std::max({next, expected, chunks.KeptFrom()});
+            while (!allCut && segments.inFlight.size() < window) {
+                const CInputChunks::Cut cut = chunks.FindCut(next, segmentSize, segments.inFlight.empty());
                 if (cut.kind == CInputChunks::Cut::Kind::kNotReady) break;
                 allCut = cut.kind == CInputChunks::Cut::Kind::kEnd;
-                segments.push_back(NewSegment(spare, next, allCut ? kNoStop : cut.offset));
-                workers.Add(segments.back().get());
+                segments.inFlight.push_back(segments.New(next, allCut ? kNoStop : cut.offset, false));
+                workers.Add(segments.inFlight.back().get());
                 next = cut.offset;
             }
-            workers.WaitFor(*segments.front());
-            const bool goesOn = merge.Write(*segments.front());
-            spare.push_back(std::move(segments.front()));
-            segments.pop_front();
-            if (!goesOn || (segments.empty() && allCut)) break;
-            // What the segments still to be written may read stays.
-            chunks.Release(segments.empty() ? merge.Expected() : std::min(merge.Expected(), segments.front()->start));
+            std::unique_ptr<CSegment> oldest = std::move(segments.inFlight.front());
+            segments.inFlight.pop_front();
+            const std::optional<std::int64_t> end = WriteOut(*oldest, expected, workers, segments);
+            segments.Retire(std::move(oldest));
+            if (!end || decider.HasEnded()) break;
+            expected = *end;
+            // The input before where the run is is needed no more (a
+            // segment that still reads there ends, see the top of this file).
+            chunks.Release(expected);
+            if (segments.inFlight.empty() && allCut) break;
         }
         // Segments still running end at once, their input gone.
+        segments.CancelAll();
         chunks.Close();
         workers.Stop();
     }

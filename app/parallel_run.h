@@ -7,8 +7,11 @@
 // own (segment_record.h) and stops at the first game it can prove to begin
 // at or after the segment's end. The records are written out in input order,
 // each from the game at which the one before it really ended, and the
-// events recorded in them go to the run's decider as they are written: see
-// parallel_run.cpp for why that gives the bytes of the single-thread run.
+// events recorded in them go to the run's decider as they are written; the
+// segment being written, once it is known to be where the run is, writes the
+// rest of its output and tells its events itself as it goes. See
+// parallel_run.cpp for why that gives the bytes of the single-thread run,
+// and for why memory is bounded by the number of threads.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,9 @@ struct ParallelSettings {
     int threads = 2;                       // worker threads, 2 or more
     std::size_t segmentSize = 128 * 1024;  // the input bytes of a segment, at least
     std::size_t chunkSize = 256 * 1024;    // the unit in which the input is read and kept
+    // The bytes that the segments ahead of the one being written may hold
+    // recorded, for each thread.
+    std::size_t recordBudget = 4 << 20;
 };
 
 // Returns the exit code of RunGames on the same input with the same decider,

@@ -42,10 +42,18 @@ std::int64_t CountNewlines(std::string_view text) {
 CConsole::CConsole(int outFd, int errFd)
     : m_nOutFd(outFd), m_nErrFd(errFd), m_bLineMode(::isatty(outFd) == 1), m_pBuffer(new char[kCapacity]) {}
 
-CConsole::CConsole(CConsoleRecord& record)
-    : m_nOutFd(-1), m_nErrFd(-1), m_pRecord(&record), m_bLineMode(false), m_pBuffer(new char[kCapacity]) {}
+CConsole::CConsole(CConsoleSink& sink, bool lineMode)
+    : m_nOutFd(-1), m_nErrFd(-1), m_pSink(&sink), m_bLineMode(lineMode), m_pBuffer(new char[kCapacity]) {}
 
 CConsole::~CConsole() { Flush(); }
+
+void CConsoleRecord::LongLine(std::string_view line) {
+    events.push_back({out.size(), kLongLine});
+    out.append(line);
+    out += '\n';
+}
+
+void CConsoleRecord::Message(std::string_view text) { events.push_back({out.size(), kMessage, 0, std::string(text)}); }
 
 bool CConsole::Flush() {
     const std::size_t pending = m_nUsed;
@@ -53,17 +61,17 @@ bool CConsole::Flush() {
     if (m_state != kOk) return false;
     if (pending == 0) return true;
     CountOut(std::string_view(m_pBuffer.get(), pending));
-    if (m_pRecord != nullptr) {
-        m_pRecord->out.append(m_pBuffer.get(), pending);
+    if (m_pSink != nullptr) {
+        m_pSink->Lines(std::string_view(m_pBuffer.get(), pending));
         return true;
     }
     return Report(WriteAll(m_nOutFd, m_pBuffer.get(), pending));
 }
 
 void CConsole::Mark(int kind, std::int64_t value) {
-    if (m_pRecord == nullptr) return;
+    if (m_pSink == nullptr) return;
     Flush();
-    m_pRecord->events.push_back({m_pRecord->out.size(), kind, value});
+    m_pSink->Mark(kind, value);
 }
 
 // A line is appended one by one; the buffer is written out once what is
@@ -89,7 +97,7 @@ void CConsole::WriteLines(std::string_view lines) {
             return;
         }
         const std::size_t n = static_cast<std::size_t>(newline - lines.data()) + 1;
-        if (m_nUsed == 0 && m_pRecord == nullptr) {
+        if (m_nUsed == 0 && m_pSink == nullptr) {
             // The one write that the buffer would make, without the copy.
             CountOut(lines.substr(0, n));
             Report(WriteAll(m_nOutFd, lines.data(), n));
@@ -119,11 +127,9 @@ bool CConsole::Report(int error) {
 }
 
 void CConsole::WriteLongLine(std::string_view line) {
-    if (m_pRecord != nullptr) {
+    if (m_pSink != nullptr) {
         Flush();
-        m_pRecord->events.push_back({m_pRecord->out.size(), CConsoleRecord::kLongLine});
-        m_pRecord->out.append(line);
-        m_pRecord->out += '\n';
+        m_pSink->LongLine(line);
         CountOut(1);
         return;
     }
@@ -143,8 +149,8 @@ void CConsole::WriteLongLine(std::string_view line) {
 
 void CConsole::WriteError(std::string_view text) {
     Flush();
-    if (m_pRecord != nullptr) {
-        m_pRecord->events.push_back({m_pRecord->out.size(), CConsoleRecord::kMessage, 0, std::string(text)});
+    if (m_pSink != nullptr) {
+        m_pSink->Message(text);
         return;
     }
     std::string line;

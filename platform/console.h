@@ -15,11 +15,14 @@
 // be told of each message before and after it is written, and of the moment
 // standard output is found closed by its reader (SetHook).
 //
-// A console can also record instead of write (CConsoleRecord): the bytes of
-// standard output are kept, and each message, each long line and each mark
-// of the caller's becomes an event at its place in them. Written out again
-// in order (WriteLines for the runs of short lines between the events), a
-// record gives every byte and every write of the run that made it.
+// A console can also hand its output to a sink instead of writing it
+// (CConsoleSink): the runs of short lines as the buffer would write them,
+// each long line and each message, in order. A record (CConsoleRecord) is
+// such a sink: the bytes of standard output are kept, and each message, each
+// long line and each mark of the caller's becomes an event at its place in
+// them. Written out again in order (WriteLines for the runs of short lines
+// between the events), a record gives every byte and every write of the run
+// that made it.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +34,24 @@
 #include <string_view>
 #include <vector>
 
-struct CConsoleRecord {
+// Where a console that does not write sends its output, in order: the
+// short lines (each with its newline) as its buffer is flushed, and every
+// long line and message as it comes.
+class CConsoleSink {
+public:
+    virtual ~CConsoleSink() = default;
+    // Whole lines, each with its newline and shorter than CConsole::kLongLine.
+    virtual void Lines(std::string_view lines) = 0;
+    // A line of CConsole::kLongLine characters or more, without its newline.
+    virtual void LongLine(std::string_view line) = 0;
+    // A message for standard error, without its newline.
+    virtual void Message(std::string_view text) = 0;
+    // A mark of the console's caller (CConsole::Mark); a sink that has no
+    // use for marks ignores them.
+    virtual void Mark(int /*kind*/, std::int64_t /*value*/) {}
+};
+
+struct CConsoleRecord final : CConsoleSink {
     struct Event {
         std::size_t at;            // the place in `out`: the bytes written before it
         int kind;                  // kMessage, kLongLine, or a mark of the caller's
@@ -47,6 +67,11 @@ struct CConsoleRecord {
 
     std::string out;
     std::vector<Event> events;
+
+    void Lines(std::string_view lines) override { out.append(lines); }
+    void LongLine(std::string_view line) override;
+    void Message(std::string_view text) override;
+    void Mark(int kind, std::int64_t value) override { events.push_back({out.size(), kind, value}); }
 };
 
 // Told of what a console writes beyond its lines: each message around its
@@ -65,9 +90,9 @@ public:
 class CConsole {
 public:
     CConsole(int outFd, int errFd);
-    // A console that records into `record` (which it does not own) and
-    // never fails.
-    explicit CConsole(CConsoleRecord& record);
+    // A console that hands its output to `sink` (which it does not own) and
+    // never fails; with `lineMode`, each line on its own, as to a terminal.
+    explicit CConsole(CConsoleSink& sink, bool lineMode = false);
     ~CConsole();
     CConsole(const CConsole&) = delete;
     CConsole& operator=(const CConsole&) = delete;
@@ -114,8 +139,8 @@ public:
     // Writes out what is pending; false when standard output is not usable.
     bool Flush();
 
-    // Recording only: an event of the caller's at the current place of the
-    // output. Does nothing on a console that writes.
+    // A sink's only: an event of the caller's at the current place of the
+    // output, after what is pending. Does nothing on a console that writes.
     void Mark(int kind, std::int64_t value);
 
     // From now on the lines are counted as they leave for standard output
@@ -128,6 +153,10 @@ public:
     // The hook (not owned) is told from now on; null for none. A recording
     // console has no use for one.
     void SetHook(CConsoleHook* hook) { m_pHook = hook; }
+
+    // Whether each line is written on its own (standard output is a
+    // terminal, or the sink asked for it).
+    bool IsLineMode() const { return m_bLineMode; }
 
     bool IsOk() const { return m_state == kOk; }
     bool IsBroken() const { return m_state == kBroken; }
@@ -163,7 +192,7 @@ private:
 
     int m_nOutFd;
     int m_nErrFd;
-    CConsoleRecord* m_pRecord = nullptr;  // recording instead of writing
+    CConsoleSink* m_pSink = nullptr;  // handing the output over instead of writing it
     bool m_bLineMode;
     State m_state = kOk;
     std::unique_ptr<char[]> m_pBuffer;

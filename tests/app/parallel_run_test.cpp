@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -100,21 +103,28 @@ ExportOptions Switches(const std::string& letters) {
 
 const char* const kSwitchSets[] = {"", "k", "evlk", "evl", "wk", "bvk"};
 
+// Threads, segment size, chunk size, and the record budget of each thread:
+// a budget of a byte or a few keeps the segments ahead of the run waiting
+// almost from their start, to be live or dropped.
 struct Cutting {
     int threads;
-    std::size_t segmentSize, chunkSize;
+    std::size_t segmentSize, chunkSize, recordBudget;
+    ParallelSettings Settings() const { return {threads, segmentSize, chunkSize, recordBudget}; }
 };
-const Cutting kCuttings[] = {{2, 1, 5}, {2, 40, 7}, {8, 3, 4096}, {8, 200, 64}, {3, 1000, 333}, {8, 1 << 17, 1 << 18}};
+const Cutting kCuttings[] = {{2, 1, 5, 1},          {2, 40, 7, 4096},     {8, 3, 4096, 64},
+                             {8, 200, 64, 4 << 20}, {3, 1000, 333, 1},   {8, 1 << 17, 1 << 18, 4 << 20}};
 
 // The rules are those of input that begins with a compression signature
 // when `looksCompressed` is set.
-void ExpectSameAsOneThread(const std::string& input, const std::string& what, bool looksCompressed = false) {
-    for (const char* letters : kSwitchSets) {
+template <typename SwitchSets = decltype(kSwitchSets)>
+void ExpectSameAsOneThread(const std::string& input, const std::string& what, bool looksCompressed = false,
+                           const SwitchSets& switchSets = kSwitchSets) {
+    for (const char* letters : switchSets) {
         const ExportOptions options = Switches(letters);
         const auto source = [&] { return CMemorySource(input, 5); };
         const Outcome single = RunOn(source, options, nullptr, looksCompressed);
         for (const Cutting& cutting : kCuttings) {
-            const ParallelSettings settings{cutting.threads, cutting.segmentSize, cutting.chunkSize};
+            const ParallelSettings settings = cutting.Settings();
             const Outcome parallel = RunOn(source, options, &settings, looksCompressed);
             const std::string where = what + " -" + letters + " segments " + std::to_string(cutting.segmentSize);
             EXPECT_EQ(parallel.code, single.code) << where;
@@ -141,16 +151,21 @@ TEST(ParallelRunTest, TagPairsInsideComments) {
 }
 
 // The record of the segment [start, stop) of the input, read as the threaded
-// run reads it.
-CConsoleRecord SegmentRecord(const std::string& input, std::size_t start, std::int64_t stop) {
+// run reads a segment that is not live, with room to read and record it all.
+CConsoleRecord SegmentRecord(const std::string& input, std::int64_t start, std::int64_t stop) {
     const ExportOptions options;
-    CConsoleRecord record;
-    CMemorySource source(input.substr(start), 5);
-    CConsole console(record);
-    CSegmentRecorder recorder(console, RunRules(options, false), stop);
-    const std::int64_t line = 1 + std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(start), '\n');
-    RunGamesFrom(&source, static_cast<std::int64_t>(start), line, &options, console, recorder);
-    return record;
+    CMemorySource source(input, 5);
+    CInputChunks chunks(&source, 64, 1 << 20);
+    CConsoleRecord written;
+    CConsole console(written);
+    CRunDecider decider(RunRules(options, false), console);
+    CRecordBudget budget(1 << 20);
+    const SegmentRun run{chunks, &options, console, decider, budget, 0, 1 << 20, 0};
+    CSegment segment(run);
+    segment.Reset(start, stop, false);
+    segment.Read();
+    EXPECT_TRUE(written.out.empty() && written.events.empty());
+    return segment.Record();
 }
 
 // What the fixture above makes the merge do, where the smallest segments are
@@ -174,7 +189,7 @@ TEST(ParallelRunTest, SegmentsInsideACommentArePassedOverOrReadAgain) {
     EXPECT_EQ(first.events.back().kind, kMarkSegmentEnd);
     EXPECT_EQ(first.events.back().value, nextGame);
 
-    const CConsoleRecord inside = SegmentRecord(input, static_cast<std::size_t>(cut.offset), nextGame + 1);
+    const CConsoleRecord inside = SegmentRecord(input, cut.offset, nextGame + 1);
     EXPECT_TRUE(FindFreshStart(inside, cut.offset).has_value());
     EXPECT_FALSE(FindFreshStart(inside, nextGame).has_value());
 }
@@ -201,6 +216,130 @@ TEST(ParallelRunTest, AGameLongerThanManySegments) {
     ExpectSameAsOneThread(input, "long game");
 }
 
+// Long stretches in which no game begins, far longer than the segments and
+// the read-ahead of the small cuttings: NUL bytes, blank lines, and prose
+// that -k passes over, at the start, between games and at the end.
+TEST(ParallelRunTest, LongStretchesWithoutAGameStart) {
+    const std::string game = "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n\n";
+    std::string prose;
+    while (prose.size() < 6000) prose += "The game was drawn after a long fight, and the players went home.\n";
+    const std::string stretches[] = {std::string(6000, '\0'), std::string(6000, '\n'), prose};
+    const char* const switchSets[] = {"", "k", "evlk"};
+    for (const std::string& stretch : stretches) {
+        const std::string what = stretch[0] == '\0' ? "NUL bytes" : stretch[0] == '\n' ? "blank lines" : "prose";
+        ExpectSameAsOneThread(stretch + game + stretch + game + game + stretch, what, false, switchSets);
+    }
+}
+
+// What a terminal shows of a run's output, lines and messages as they are
+// written, for a source that waits to see them.
+class CLiveOutput : public CConsoleSink {
+public:
+    void Lines(std::string_view lines) override { Add(lines); }
+    void LongLine(std::string_view line) override { Add(std::string(line) + "\n"); }
+    void Message(std::string_view text) override { Add(std::string(text) + "\n"); }
+
+    // Waits until the output holds `size` bytes; false when it does not
+    // after a long while (the run holds lines back until more input comes).
+    bool WaitFor(std::size_t size) {
+        std::unique_lock lock(m_mutex);
+        return m_grown.wait_for(lock, std::chrono::seconds(30), [&] { return m_text.size() >= size; });
+    }
+    std::string Text() {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    void Add(std::string_view text) {
+        std::lock_guard lock(m_mutex);
+        m_text.append(text);
+        m_grown.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_grown;
+    std::string m_text;
+};
+
+// A live pipe: gives the games one at a time, in short reads, and the bytes
+// of each only once the output holds the lines of the games before it.
+class CPausingSource : public CByteSource {
+public:
+    CPausingSource(const std::vector<std::string>& games, const std::vector<std::size_t>& outputAfter,
+                   CLiveOutput& output)
+        : m_games(games), m_outputAfter(outputAfter), m_output(output) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        while (m_nGame < m_games.size() && m_nAt == m_games[m_nGame].size()) {
+            ++m_nGame;
+            m_nAt = 0;
+            if (m_nGame < m_games.size() && !m_output.WaitFor(m_outputAfter[m_nGame - 1]))
+                ADD_FAILURE() << "the lines of game " << m_nGame << " wait for the next game";
+        }
+        if (m_nGame == m_games.size()) return 0;
+        const std::size_t n = std::min({size, m_games[m_nGame].size() - m_nAt, std::size_t{7}});
+        m_games[m_nGame].copy(buffer, n, m_nAt);
+        m_nAt += n;
+        return n;
+    }
+
+private:
+    const std::vector<std::string>& m_games;
+    const std::vector<std::size_t>& m_outputAfter;
+    CLiveOutput& m_output;
+    std::size_t m_nGame = 0, m_nAt = 0;
+};
+
+// Input that pauses after each game, as a game server's does: the lines of
+// every game that has come are written before the next one comes, on a
+// terminal (each line as it is made), and the whole is the plain run's.
+TEST(ParallelRunTest, APauseInTheSourceHoldsNoLinesBack) {
+    const std::vector<std::string> games = {
+        "[Event \"1\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n\n",
+        "[Event \"2\"]\n\n1. d4 (1. c4 e5) 1... d5 2. c4 e6 1-0\n",
+        "[Event \"3\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n1. e4 *\n\n",
+        "[Event \"4\"]\n\n1. e4 e5 2. Ke3 *\n",
+        "[Event \"5\"]\n\n1. Nf3 d5 2. g3 {the end} 0-1\n",
+    };
+    for (const char* letters : {"", "k", "evlk"}) {
+        const ExportOptions options = Switches(letters);
+        // What the output holds after each game, from the plain run on the
+        // games up to it.
+        std::vector<std::size_t> outputAfter;
+        std::string input;
+        for (const std::string& game : games) {
+            input += game;
+            CLiveOutput output;
+            CConsole console(output, true);
+            CMemorySource source(input);
+            CRunDecider decider(RunRules(options, false), console);
+            RunGames(&source, &options, console, decider);
+            outputAfter.push_back(output.Text().size());
+        }
+        const auto run = [&](const ParallelSettings* settings) {
+            CLiveOutput output;
+            int code;
+            {
+                CConsole console(output, true);
+                CPausingSource source(games, outputAfter, output);
+                CRunDecider decider(RunRules(options, false), console);
+                bool leftBehind = false;
+                code = settings == nullptr
+                           ? RunGames(&source, &options, console, decider)
+                           : RunGamesParallel(&source, &options, console, *settings, decider, leftBehind);
+            }
+            return std::make_pair(code, output.Text());
+        };
+        const auto single = run(nullptr);
+        EXPECT_EQ(single.second.size(), outputAfter.back());
+        for (const Cutting& cutting : kCuttings) {
+            const ParallelSettings settings = cutting.Settings();
+            EXPECT_EQ(run(&settings), single) << "-" << letters << " segments " << cutting.segmentSize;
+        }
+    }
+}
+
 // Line ends of every kind, and none at the end.
 TEST(ParallelRunTest, LineEnds) {
     const std::string games = "[Event \"a\"]\n\n1. e4 {x\n\n[Event \"y\"]\n} e5 *\n\n[Event \"b\"]\n\n1. d4 Kd7 *\n\n";
@@ -224,7 +363,7 @@ TEST(ParallelRunTest, AReadFailurePartWay) {
         const Outcome single = RunOn(source, ExportOptions{}, nullptr);
         EXPECT_EQ(single.code, 3) << "failure at " << at;
         for (const Cutting& cutting : kCuttings) {
-            const ParallelSettings settings{cutting.threads, cutting.segmentSize, cutting.chunkSize};
+            const ParallelSettings settings = cutting.Settings();
             EXPECT_EQ(RunOn(source, ExportOptions{}, &settings), single) << "failure at " << at;
         }
     }
@@ -254,7 +393,7 @@ TEST(ParallelRunTest, AClosedOutputEndsTheRun) {
         };
         const auto single = run(nullptr);
         for (const Cutting& cutting : kCuttings) {
-            const ParallelSettings settings{cutting.threads, cutting.segmentSize, cutting.chunkSize};
+            const ParallelSettings settings = cutting.Settings();
             EXPECT_EQ(run(&settings), single) << "-" << letters << " segments " << cutting.segmentSize;
         }
     }

@@ -2,11 +2,21 @@
 // on the same inputs, all three streams compared exactly, and both output
 // streams into one file, where the messages must stand among the lines as
 // they stand there.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
-#include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -160,6 +170,144 @@ TEST(E2eThreads, AStalledPipeAfterAFailure) {
     EXPECT_EQ(r.code, single.code);
     EXPECT_EQ(r.err, single.err);
     EXPECT_EQ(r.out, single.out);
+}
+
+// A child whose standard input is a pipe that the test writes as it likes,
+// with standard output on `stdoutPath` and standard error into a file.
+struct PipedChild {
+    pid_t pid = -1;
+    int stdinFd = -1;
+    std::string errPath;
+};
+
+PipedChild StartWithPipe(const std::vector<std::string>& args, const std::string& stdoutPath) {
+    PipedChild child;
+    child.errPath = run_binary_detail::TempName(".err");
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return child;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, child.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> strings{MOVETRACE_BINARY};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : strings) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&child.pid, MOVETRACE_BINARY, &actions, nullptr, argv.data(), environ) != 0) child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    child.stdinFd = in[1];
+    return child;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    for (std::size_t done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Appends what can be read from `fd` within `waitMs` milliseconds; false
+// when nothing came (or the other side is closed).
+bool ReadSome(int fd, std::string& into, int waitMs) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, waitMs) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+// Games that come through a pipe one at a time, with standard output on a
+// terminal: each game's lines must be there before the next game is sent
+// (as on one thread), and all of it is the plain run's on the same bytes.
+TEST(E2eThreads, ALivePipeOnATerminal) {
+    const std::vector<std::string> games = {
+        Fixture("worked.pgn"), "\n" + Fixture("invalid-move.pgn"), "\n[Event \"3\"]\n\n1. d4 d5 2. c4 e6 *\n",
+        "\n" + Fixture("comment-tags.pgn"), "\n[Event \"5\"]\n\n1. Nf3 (1. e4) 1... Nf6 1-0\n"};
+    ScratchDir dir;
+    std::string input;
+    std::vector<std::size_t> outputAfter;  // the plain run's output after each game
+    for (const std::string& game : games) {
+        input += game;
+        dir.Write("games.pgn", input);
+        outputAfter.push_back(RunMovetrace({"games.pgn"}, dir.Path()).out.size());
+    }
+    const RunResult plain = RunMovetrace({"games.pgn"}, dir.Path());
+    for (const char* threads : {"-j2", "-j8"}) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const std::string terminal = ::ptsname(master);
+        {
+            // Bytes through as they are: no carriage return added.
+            const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+            termios raw;
+            ::tcgetattr(slave, &raw);
+            ::cfmakeraw(&raw);
+            ::tcsetattr(slave, TCSANOW, &raw);
+            ::close(slave);
+        }
+        PipedChild child = StartWithPipe({"-", threads}, terminal);
+        ASSERT_GT(child.pid, 0);
+        std::string shown;
+        for (std::size_t k = 0; k < games.size(); ++k) {
+            ASSERT_TRUE(WriteAll(child.stdinFd, games[k]));
+            // Thirty seconds stand for "never": the lines come at once.
+            while (shown.size() < outputAfter[k] && ReadSome(master, shown, 30000)) {
+            }
+            EXPECT_EQ(shown.size(), outputAfter[k]) << threads << ": the lines of game " << k + 1;
+        }
+        ::close(child.stdinFd);
+        const int code = WaitForChild(child.pid);
+        while (ReadSome(master, shown, 1000)) {  // what is left, until the terminal's other side is closed
+        }
+        ::close(master);
+        EXPECT_EQ(code, plain.code) << threads;
+        EXPECT_EQ(ReadFile(child.errPath), plain.err) << threads;
+        std::remove(child.errPath.c_str());
+        EXPECT_EQ(shown, plain.out) << threads;
+    }
+}
+
+// The peak resident memory (KiB) of a run on `size` NUL bytes through a
+// pipe, and its exit code.
+std::pair<long, int> PeakOnNulBytes(const std::vector<std::string>& args, std::size_t size) {
+    PipedChild child = StartWithPipe(args, "/dev/null");
+    if (child.pid <= 0) return {-1, -1};
+    const std::string block(1 << 20, '\0');
+    for (std::size_t sent = 0; sent < size; sent += block.size())
+        if (!WriteAll(child.stdinFd, block)) break;
+    ::close(child.stdinFd);
+    int status = 0;
+    rusage usage{};
+    while (::wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    std::remove(child.errPath.c_str());
+    return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Input without a game start is not kept: on a few hundred megabytes of NUL
+// bytes, -j needs little more memory than one thread (a generous bound, not
+// a measurement: 8 MiB for each thread).
+TEST(E2eThreads, MemoryOnAStretchWithoutGames) {
+#if MOVETRACE_SANITIZED || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own memory would be counted";
+#endif
+    constexpr std::size_t kSize = 256u << 20;
+    const auto plain = PeakOnNulBytes({"-"}, kSize);
+    const auto threads = PeakOnNulBytes({"-", "-j8"}, kSize);
+    EXPECT_EQ(plain.second, 0);
+    EXPECT_EQ(threads.second, 0);
+    EXPECT_GT(plain.first, 0);
+    EXPECT_LE(threads.first, plain.first + 8 * 8 * 1024) << "KiB, against " << plain.first << " on one thread";
 }
 
 }  // namespace
