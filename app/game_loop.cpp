@@ -64,7 +64,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
 
         if (options->gameLabels) labels = EpdGameLabels(game);
         ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console, labels);
-        if (!events.GameWritten()) return;
+        if (!events.GameWritten(game.IsCutShort())) return;
     }
 }
 

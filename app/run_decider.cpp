@@ -16,11 +16,11 @@ bool CRunDecider::LoadFailed(const FailedLoad& failure) {
     return GameEnded();
 }
 
-bool CRunDecider::GameWritten() {
+bool CRunDecider::GameWritten(bool cutShort) {
     // Standard output closed by its reader, or failing: nothing more can be
     // written, and the caller tells the two apart.
     if (!m_console.IsOk()) return End(CodeSoFar());
-    if (m_pObserver != nullptr) m_pObserver->GameWritten();
+    if (m_pObserver != nullptr) m_pObserver->GameWritten(cutShort);
     return GameEnded();
 }
 

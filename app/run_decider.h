@@ -62,8 +62,9 @@ public:
     // A game failed to load. True: reading goes on at the next line that
     // begins with a tag pair.
     virtual bool LoadFailed(const FailedLoad& failure) = 0;
-    // A game's lines are written.
-    virtual bool GameWritten() = 0;
+    // A game's lines are written; cutShort: its main line was cut short at
+    // an invalid move (CGame::IsCutShort).
+    virtual bool GameWritten(bool cutShort) = 0;
     // Reading the input failed, and its message is written; the loop ends.
     virtual void ReadFailed() = 0;
     // The input holds no more games; the loop ends.
@@ -77,7 +78,7 @@ class CRunObserver {
 public:
     virtual ~CRunObserver() = default;
     // A game's lines went to standard output while it was usable.
-    virtual void GameWritten() = 0;
+    virtual void GameWritten(bool cutShort) = 0;
     // A game failed to load; its message has been written.
     virtual void LoadFailed() = 0;
 };
@@ -94,7 +95,7 @@ public:
 
     bool GameStarts(std::optional<std::int64_t> freshStart) override;
     bool LoadFailed(const FailedLoad& failure) override;
-    bool GameWritten() override;
+    bool GameWritten(bool cutShort) override;
     void ReadFailed() override;
     void InputEnded() override;
 

@@ -38,12 +38,14 @@ ProgressFigures CRunProgress::GetFigures() const {
     return figures;
 }
 
-void CRunProgress::GameWritten() { Increment(m_nGames); }
+void CRunProgress::GameWritten(bool cutShort) {
+    Increment(m_nGames);
+    if (cutShort) Increment(m_nCutShort);
+}
 
 void CRunProgress::LoadFailed() { Increment(m_nFailedLoads); }
 
-void CRunProgress::BeforeMessage(std::string_view text) {
-    if (TellsGameCutShort(text)) Increment(m_nCutShort);
+void CRunProgress::BeforeMessage(std::string_view) {
     if (m_pLine) m_pLine->BeginMessage();
 }
 
@@ -55,20 +57,4 @@ void CRunProgress::OutputClosed() {
     if (!m_bPipeSignalDeferred) return;  // a quiet end of the run, as without the line
     Finish();
     RaisePipeSignal();
-}
-
-bool TellsGameCutShort(std::string_view message) {
-    // The loader's warnings, one a line: "Warning: Line N: Invalid move:
-    // ... -- game truncated" for the main line, "... -- variation
-    // truncated" for a variation, which leaves the game whole.
-    constexpr std::string_view kStart = "Warning: ";
-    constexpr std::string_view kEnd = " -- game truncated";
-    while (!message.empty()) {
-        const std::size_t end = message.find('\n');
-        const std::string_view line = message.substr(0, end);
-        if (line.starts_with(kStart) && line.ends_with(kEnd)) return true;
-        if (end == std::string_view::npos) break;
-        message.remove_prefix(end + 1);
-    }
-    return false;
 }

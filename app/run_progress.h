@@ -1,9 +1,9 @@
 // CRunProgress: what a run has done so far, counted from what the run itself
 // reports, so that a run on several threads counts what a run on one thread
 // counts at the same place of the output: the games from its decider
-// (CRunObserver, told in input order as the output is written), the
-// position lines from its console, the bytes from its input, and the games
-// cut short from the messages that say so. Shown on a terminal, when asked,
+// (CRunObserver, told in input order as the output is written, also of
+// the games cut short), the position lines from its console and the bytes
+// from its input. Shown on a terminal, when asked,
 // by a progress line (platform/progress_line.h), which the messages erase.
 #pragma once
 
@@ -38,7 +38,7 @@ public:
 
     ProgressFigures GetFigures() const;
 
-    void GameWritten() override;
+    void GameWritten(bool cutShort) override;
     void LoadFailed() override;
     void BeforeMessage(std::string_view text) override;
     void AfterMessage() override;
@@ -53,7 +53,3 @@ private:
     std::unique_ptr<CProgressLine> m_pLine;
     bool m_bPipeSignalDeferred = false;
 };
-
-// Whether a message says that a game was cut short: one of its lines is the
-// loader's warning of a main line truncated at an invalid move.
-bool TellsGameCutShort(std::string_view message);

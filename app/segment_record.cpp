@@ -41,7 +41,7 @@ Replayed ReplayRecord(const CConsoleRecord& record, std::size_t first, CConsole&
                 goesOn = events.LoadFailed(FailedLoad{static_cast<int>(event.value)});
                 break;
             case kMarkGameWritten:
-                goesOn = events.GameWritten();
+                goesOn = events.GameWritten(event.value != 0);
                 break;
             case kMarkReadFailed:
                 events.ReadFailed();
@@ -249,9 +249,9 @@ bool CSegment::LoadFailed(const FailedLoad& failure) {
                  [&] { return decider.LoadFailed(failure); });
 }
 
-bool CSegment::GameWritten() {
+bool CSegment::GameWritten(bool cutShort) {
     CRunDecider& decider = m_run.decider;
-    return Event(kMarkGameWritten, 0, true, [&] { return decider.GameWritten(); });
+    return Event(kMarkGameWritten, cutShort ? 1 : 0, true, [&] { return decider.GameWritten(cutShort); });
 }
 
 void CSegment::ReadFailed() {

@@ -42,7 +42,7 @@ enum SegmentMark : int {
     kMarkFreshStart = CConsoleRecord::kFirstMark,  // GameStarts, fresh; value: the offset
     kMarkGameStart,                                // GameStarts, not fresh
     kMarkLoadFailed,                               // value: the failure's line
-    kMarkGameWritten,
+    kMarkGameWritten,                              // value: 1 when the game was cut short
     kMarkReadFailed,
     kMarkInputEnded,
     // The segment ends before a game that begins freshly at or after its
@@ -176,7 +176,7 @@ public:
     // CRunEvents: what the segment's game loop meets.
     bool GameStarts(std::optional<std::int64_t> freshStart) override;
     bool LoadFailed(const FailedLoad& failure) override;
-    bool GameWritten() override;
+    bool GameWritten(bool cutShort) override;
     void ReadFailed() override;
     void InputEnded() override;
 

@@ -48,6 +48,7 @@ void CGame::Reset() {
     for (std::size_t i = 0; i < kRosterSize; ++i) m_astrTagValues[i] = kRoster[i].value;
     m_nRosterGiven = 0;
     m_strMovetextResult.clear();
+    m_bCutShort = false;
     m_bStartRead = false;
     m_root.DeleteChildren();
 }

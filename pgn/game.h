@@ -49,6 +49,10 @@ public:
     // "1/2-1/2" or "*"), or "" when the movetext ended otherwise.
     const std::string& GetMovetextResult() const { return m_strMovetextResult; }
     void SetMovetextResult(const std::string& result) { m_strMovetextResult = result; }
+    // Whether the main line was cut short at an invalid move (the rest of
+    // the game not read); a variation cut short leaves the game whole.
+    bool IsCutShort() const { return m_bCutShort; }
+    void SetCutShort() { m_bCutShort = true; }
 
     const std::vector<std::string>& GetTagNames() const { return m_astrTagNames; }
     const std::vector<std::string>& GetTagValues() const { return m_astrTagValues; }
@@ -96,6 +100,7 @@ private:
     // Bit i set when the roster's tag i was set after the roster was made.
     unsigned m_nRosterGiven = 0;
     std::string m_strMovetextResult;
+    bool m_bCutShort = false;
     // The start position, once ReadStartPosition has read it.
     CPosition m_start;
     bool m_bStartRead = false;

@@ -329,10 +329,12 @@ private:
             const bool mainLine = m_lines.size() == 1;
             AppendInvalidMoveWarning(m_message, m_parser.GetLine(), current.position, text, mainLine);
             m_bCutShort = true;
-            if (mainLine)
+            if (mainLine) {
+                m_game.SetCutShort();
                 m_parser.SkipRestOfGame(m_game);
-            else
+            } else {
                 m_parser.SkipRestOfVariation();
+            }
             return CloseLine();
         }
         CGameNode* child = line.node->FindChild(move);

@@ -91,7 +91,7 @@ public:
         lines.push_back(failure.line);
         return true;
     }
-    bool GameWritten() override { return true; }
+    bool GameWritten(bool) override { return true; }
     void ReadFailed() override {}
     void InputEnded() override {}
 

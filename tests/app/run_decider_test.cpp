@@ -41,7 +41,7 @@ ExportOptions Options(const std::string& switches) {
 
 bool Tell(CRunDecider& decider, const std::string& event) {
     if (event == "G") return decider.GameStarts(std::nullopt);
-    if (event == "W") return decider.GameWritten();
+    if (event == "W") return decider.GameWritten(false);
     if (event == "F1") return decider.LoadFailed(FailedLoad{1});
     if (event == "F5") return decider.LoadFailed(FailedLoad{5});
     if (event == "R") {
@@ -115,7 +115,7 @@ TEST(RunDecider, AnOutputThatFailsEndsTheRunAfterTheGame) {
         EXPECT_TRUE(decider.GameStarts(std::nullopt));  // nothing is decided before the game
         console.Flush();
         ASSERT_FALSE(console.IsOk());
-        EXPECT_FALSE(decider.GameWritten());
+        EXPECT_FALSE(decider.GameWritten(false));
         EXPECT_EQ(decider.GetExitCode(), failedBefore ? 4 : 0);
     }
     ::close(fd);

@@ -145,13 +145,5 @@ TEST(RunProgress, CountsAlikeUpToAFailingOutput) {
     ::close(full);
 }
 
-TEST(RunProgress, TellsAGameCutShort) {
-    EXPECT_TRUE(TellsGameCutShort("Warning: Line 3: Invalid move: 2... \"+\" -- game truncated"));
-    EXPECT_TRUE(TellsGameCutShort("Warning: Line 3: Invalid move: 2. \"x\" -- variation truncated\n"
-                                  "Warning: Line 4: Invalid move: 5. \"y\" -- game truncated"));
-    EXPECT_FALSE(TellsGameCutShort("Warning: Line 3: Invalid move: 2. \"x\" -- variation truncated"));
-    EXPECT_FALSE(TellsGameCutShort("Error loading PGN: Error: Line 4: No PGN Headers found"));
-    EXPECT_FALSE(TellsGameCutShort(""));
-}
 
 }  // namespace

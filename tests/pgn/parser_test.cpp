@@ -91,10 +91,14 @@ struct Loaded {
     std::string tree;
 };
 
-// A game is cut short exactly when it loads with warnings.
+// A load is cut short exactly when it loads with warnings, and the game's
+// main line exactly when one of them says so.
 Loaded Describe(LoadOutcome outcome, const std::string& message, CGame& game) {
     const bool ok = outcome != LoadOutcome::kFailed;
     EXPECT_EQ(outcome == LoadOutcome::kCutShort, ok && !message.empty()) << message;
+    if (ok) {
+        EXPECT_EQ(game.IsCutShort(), message.find("-- game truncated") != std::string::npos) << message;
+    }
     return {ok, message, TagText(game), TreeText(game)};
 }
 
