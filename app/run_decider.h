@@ -7,7 +7,9 @@
 // closed, and the exit code. The plain run hands it the events as they
 // happen; the threaded run (parallel_run.h) records the events of each
 // segment among its output (segment_record.h) and its merge hands them to
-// the same decider in input order, as it writes the segments out.
+// the same decider in input order, as it writes the segments out, until a
+// segment is where the run is: that one then hands the decider its events
+// itself, as they happen, as the plain run does.
 //
 // A new rule of the run goes into CRunDecider and nowhere else: "stop after
 // N games", say, into GameEnded, which -s uses already.
