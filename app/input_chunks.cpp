@@ -1,5 +1,7 @@
 #include "app/input_chunks.h"
 
+#include "text/newlines.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -86,7 +88,7 @@ void CInputChunks::ReadAll(std::shared_ptr<Shared> shared, CByteSource* input, s
         auto chunk = std::make_shared<Chunk>();
         chunk->line = line;
         chunk->bytes.assign(buffer.data(), n);
-        line += std::count(buffer.data(), buffer.data() + n, '\n');
+        line += CountNewlines(std::string_view(buffer.data(), n));
 
         std::lock_guard lock(shared->mutex);
         shared->inRead = false;
@@ -141,7 +143,7 @@ std::int64_t CInputChunks::LineAt(std::int64_t offset, const std::atomic<bool>* 
         return m_pShared->endLine;
     }
     const std::size_t within = std::min(static_cast<std::size_t>(offset - chunk->offset), chunk->bytes.size());
-    return chunk->line + std::count(chunk->bytes.data(), chunk->bytes.data() + within, '\n');
+    return chunk->line + CountNewlines(std::string_view(chunk->bytes.data(), within));
 }
 
 CInputChunks::Cut CInputChunks::FindCut(std::int64_t start, std::int64_t size, bool wait) {

@@ -104,8 +104,9 @@ void CSegment::Reset(std::int64_t start, std::int64_t stop, bool live) {
 void CSegment::DropRecord() {
     m_record.out.clear();
     m_record.events.clear();
-    if (m_nRecorded > 0) m_run.budget.Free(m_nRecorded);
+    if (m_nTold > 0) m_run.budget.Free(m_nTold);
     m_nRecorded = 0;
+    m_nTold = 0;
 }
 
 void CSegment::SetState(State state) {

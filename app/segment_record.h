@@ -204,9 +204,15 @@ private:
     // by `live`. False when the segment is cancelled.
     template <typename Live>
     bool Event(int mark, std::int64_t value, bool recorded, Live live);
+    // The budget is shared by every thread: it is told in steps of some
+    // kilobytes, not of every line and mark.
+    static constexpr std::size_t kBudgetStep = 32 * 1024;
     void Count(std::size_t bytes) {
         m_nRecorded += bytes;
-        m_run.budget.Use(bytes);
+        if (m_nRecorded - m_nTold >= kBudgetStep) {
+            m_run.budget.Use(m_nRecorded - m_nTold);
+            m_nTold = m_nRecorded;
+        }
     }
 
     const SegmentRun& m_run;
@@ -222,6 +228,7 @@ private:
     std::int64_t m_nReadingAt = 0;  // where the reader reads, or last read
     CConsoleRecord m_record;
     std::size_t m_nRecorded = 0;  // the bytes that the record holds, about
+    std::size_t m_nTold = 0;      // of them, those the budget was told of
 
     // Last: it hands what it holds over to this segment when it goes.
     CConsole m_console;

@@ -168,7 +168,7 @@ private:
     enum State { kOk, kBroken, kFailed };
     // Output is written once this much is pending; the buffer has room for
     // one more line written in place beyond it.
-    static constexpr std::size_t kBufferSize = 1 << 16;
+    static constexpr std::size_t kBufferSize = 1 << 18;
     static constexpr std::size_t kCapacity = kBufferSize + kMaxLineInPlace + 1;
 
     void AppendLine(std::string_view line) {
