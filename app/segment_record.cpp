@@ -95,8 +95,12 @@ void CSegment::Reset(std::int64_t start, std::int64_t stop, bool live) {
     m_bGiveUp = false;
     m_nReadingAt = start;
     DropRecord();
-    // The storage of an outsize record goes.
+    // The storage of an outsize record goes. A new record gets its room at
+    // once, for the output of a segment of ordinary games, rather than by
+    // doubling on the way (each step a fresh mapping and a copy, which the
+    // threads wait for one another to make).
     if (m_record.out.capacity() > m_run.keptStorage) std::string().swap(m_record.out);
+    if (!live && m_record.out.capacity() < m_run.keptStorage / 2) m_record.out.reserve(m_run.keptStorage / 2);
     if (m_record.events.capacity() * sizeof(CConsoleRecord::Event) > m_run.keptStorage)
         std::vector<CConsoleRecord::Event>().swap(m_record.events);
 }
