@@ -14,6 +14,8 @@ std::optional<std::size_t> FindFreshStart(const CConsoleRecord& record, std::int
 }
 
 Replayed ReplayRecord(const CConsoleRecord& record, std::size_t first, CConsole& console, CRunEvents& events) {
+    // The record's bytes go to the kernel from where they stand.
+    const CConsole::CBorrowing borrowing(console);
     const std::string_view out = record.out;
     std::size_t pos = first < record.events.size() ? record.events[first].at : out.size();
     for (std::size_t i = first; i < record.events.size(); ++i) {

@@ -2,9 +2,13 @@
 
 #include "text/newlines.h"
 
-#include <cerrno>
-#include <cstring>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +26,25 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
+// The same for pieces gathered into one write; the pieces are used up.
+int WriteAllGathered(int fd, std::vector<iovec>& pieces) {
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+        ssize_t n = ::writev(fd, pieces.data() + first, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        for (; first < pieces.size() && static_cast<std::size_t>(n) >= pieces[first].iov_len; ++first)
+            n -= static_cast<ssize_t>(pieces[first].iov_len);
+        if (first < pieces.size()) {
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + n;
+            pieces[first].iov_len -= static_cast<std::size_t>(n);
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -42,6 +65,7 @@ void CConsoleRecord::LongLine(std::string_view line) {
 void CConsoleRecord::Message(std::string_view text) { events.push_back({out.size(), kMessage, 0, std::string(text)}); }
 
 bool CConsole::Flush() {
+    if (m_nBorrowed != 0) return FlushBorrowed();
     const std::size_t pending = m_nUsed;
     m_nUsed = 0;
     if (m_state != kOk) return false;
@@ -65,6 +89,25 @@ void CConsole::Mark(int kind, std::int64_t value) {
 // That line ends at the first newline at or beyond the place where the
 // buffer would hold kBufferSize - 1 bytes, so one search finds each write.
 void CConsole::WriteLines(std::string_view lines) {
+    if (m_bBorrowing) {
+        while (!lines.empty() && m_state == kOk) {
+            const std::size_t pending = m_nUsed + m_nBorrowed;
+            const std::size_t need = pending < kBufferSize - 1 ? kBufferSize - 1 - pending : 0;
+            const char* newline =
+                need < lines.size()
+                    ? static_cast<const char*>(std::memchr(lines.data() + need, '\n', lines.size() - need))
+                    : nullptr;
+            if (newline == nullptr) {
+                Borrow(lines);
+                return;
+            }
+            const std::size_t n = static_cast<std::size_t>(newline - lines.data()) + 1;
+            Borrow(lines.substr(0, n));
+            FlushBorrowed();
+            lines.remove_prefix(n);
+        }
+        return;
+    }
     while (!lines.empty() && m_state == kOk) {
         if (m_bLineMode) {
             const std::size_t end = lines.find('\n');
@@ -96,6 +139,40 @@ void CConsole::WriteLines(std::string_view lines) {
     }
 }
 
+void CConsole::Borrow(std::string_view lines) {
+    if (m_borrowed.size() == kMaxBorrowed) TakeBorrowed();
+    m_borrowed.push_back(lines);
+    m_nBorrowed += lines.size();
+}
+
+void CConsole::TakeBorrowed() {
+    for (const std::string_view piece : m_borrowed) {
+        std::memcpy(m_pBuffer.get() + m_nUsed, piece.data(), piece.size());
+        m_nUsed += piece.size();
+    }
+    m_borrowed.clear();
+    m_nBorrowed = 0;
+}
+
+bool CConsole::FlushBorrowed() {
+    const std::size_t used = m_nUsed;
+    m_nUsed = 0;
+    std::vector<iovec> pieces;
+    pieces.reserve(m_borrowed.size() + 1);
+    if (m_state == kOk) {
+        CountOut(std::string_view(m_pBuffer.get(), used));
+        if (used != 0) pieces.push_back({m_pBuffer.get(), used});
+        for (const std::string_view piece : m_borrowed) {
+            CountOut(piece);
+            pieces.push_back({const_cast<char*>(piece.data()), piece.size()});
+        }
+    }
+    m_borrowed.clear();
+    m_nBorrowed = 0;
+    if (m_state != kOk) return false;
+    return Report(WriteAllGathered(m_nOutFd, pieces));
+}
+
 void CConsole::CountOut(std::string_view lines) {
     if (m_bCountLines) CountOut(CountNewlines(lines));
 }
@@ -113,6 +190,7 @@ bool CConsole::Report(int error) {
 }
 
 void CConsole::WriteLongLine(std::string_view line) {
+    if (m_nBorrowed != 0) TakeBorrowed();
     if (m_pSink != nullptr) {
         Flush();
         m_pSink->LongLine(line);

@@ -116,12 +116,34 @@ public:
     // the same writes. Whole runs of lines are taken at a time.
     void WriteLines(std::string_view lines);
 
+    // While a CBorrowing lives, WriteLines keeps the place of the lines it is
+    // given instead of copying them into the buffer, and writes them from
+    // there, gathered (writev) into the very writes the buffer would make.
+    // The caller leaves the bytes unchanged until the CBorrowing goes, which
+    // copies into the buffer what is still pending. For a console that
+    // writes to a file descriptor and not line by line; elsewhere it changes
+    // nothing.
+    class CBorrowing {
+    public:
+        explicit CBorrowing(CConsole& console) : m_console(console) { m_console.m_bBorrowing = m_console.CanBorrow(); }
+        ~CBorrowing() {
+            m_console.TakeBorrowed();
+            m_console.m_bBorrowing = false;
+        }
+        CBorrowing(const CBorrowing&) = delete;
+        CBorrowing& operator=(const CBorrowing&) = delete;
+
+    private:
+        CConsole& m_console;
+    };
+
     // Writing a line in place: BeginLine gives room for at most maxLength
     // (up to kMaxLineInPlace) characters, the caller writes the line there and
     // passes its end to EndLine, which adds the newline. What is written
     // while standard output is not usable is dropped.
     static constexpr std::size_t kMaxLineInPlace = 4096;
     char* BeginLine(std::size_t maxLength) {
+        if (m_nBorrowed != 0) TakeBorrowed();
         if (maxLength >= kCapacity - m_nUsed) Flush();
         return m_pBuffer.get() + m_nUsed;
     }
@@ -172,6 +194,7 @@ private:
     static constexpr std::size_t kCapacity = kBufferSize + kMaxLineInPlace + 1;
 
     void AppendLine(std::string_view line) {
+        if (m_nBorrowed != 0) TakeBorrowed();
         std::memcpy(m_pBuffer.get() + m_nUsed, line.data(), line.size());
         m_nUsed += line.size();
         m_pBuffer[m_nUsed++] = '\n';
@@ -190,6 +213,16 @@ private:
     // Takes the result of a write (0 or an errno) into the state.
     bool Report(int error);
 
+    // Borrowing (CBorrowing): the pending output is the buffer's m_nUsed
+    // bytes, then the borrowed pieces, m_nBorrowed bytes in all.
+    bool CanBorrow() const { return m_pSink == nullptr && !m_bLineMode; }
+    void Borrow(std::string_view lines);
+    // Copies the borrowed pieces into the buffer, after its bytes.
+    void TakeBorrowed();
+    // Writes out the buffer's bytes and the borrowed pieces in one write.
+    bool FlushBorrowed();
+    static constexpr std::size_t kMaxBorrowed = 128;
+
     int m_nOutFd;
     int m_nErrFd;
     CConsoleSink* m_pSink = nullptr;  // handing the output over instead of writing it
@@ -197,6 +230,9 @@ private:
     State m_state = kOk;
     std::unique_ptr<char[]> m_pBuffer;
     std::size_t m_nUsed = 0;
+    bool m_bBorrowing = false;
+    std::vector<std::string_view> m_borrowed;
+    std::size_t m_nBorrowed = 0;
     std::string m_strFailure;
     std::atomic<std::int64_t> m_nLines{0};
     bool m_bCountLines = false;
