@@ -1,7 +1,7 @@
 #include "app/arguments.h"
 
-#include <algorithm>
 #include <unistd.h>
+#include <algorithm>
 
 namespace {
 
@@ -23,33 +23,42 @@ void ReadSwitch(const char* arg, Arguments& arguments) {
     ExportOptions& options = arguments.options;
     // Only the second character counts, deliberately: "-ev" is "-e" alone, "-west" is "-w".
     switch (arg[1]) {
-        case 'e': case 'E':
+        case 'e':
+        case 'E':
             options.epdOutput = true;
             break;
-        case 'w': case 'W':
+        case 'w':
+        case 'W':
             options.showWhiteToMove = true;
             options.showBlackToMove = false;
             break;
-        case 'b': case 'B':
+        case 'b':
+        case 'B':
             options.showWhiteToMove = false;
             options.showBlackToMove = true;
             break;
-        case 'v': case 'V':
+        case 'v':
+        case 'V':
             options.includeVariations = true;
             break;
-        case 'l': case 'L':
+        case 'l':
+        case 'L':
             options.includeLeaves = true;
             break;
-        case 's': case 'S':
+        case 's':
+        case 'S':
             options.allGames = false;
             break;
-        case 'k': case 'K':
+        case 'k':
+        case 'K':
             options.keepGoing = true;
             break;
-        case 'j': case 'J':
+        case 'j':
+        case 'J':
             arguments.threads = ThreadCount(arg + 2);
             break;
-        case 'g': case 'G':
+        case 'g':
+        case 'G':
             // The labels are EPD operations: -g writes EPD lines, with -e or without.
             options.gameLabels = true;
             options.epdOutput = true;

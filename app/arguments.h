@@ -15,8 +15,8 @@
 
 struct Arguments {
     enum class Action {
-        kUsageError,    // no file name: exit 1
-        kBadArgument,   // an argument after the file name is no switch: exit 2
+        kUsageError,   // no file name: exit 1
+        kBadArgument,  // an argument after the file name is no switch: exit 2
         kHelp,
         kVersion,
         kConvert,

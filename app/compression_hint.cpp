@@ -15,7 +15,9 @@ struct CompressedFormat {
 constexpr CompressedFormat kFormats[] = {
     {"\x1f\x8b"sv, "gzip-compressed"sv, "gzip -dc"sv},
     {"BZh"sv, "bzip2-compressed"sv, "bzip2 -dc"sv},
-    {"\xfd" "7zXZ\0"sv, "xz-compressed"sv, "xz -dc"sv},
+    {"\xfd"
+     "7zXZ\0"sv,
+     "xz-compressed"sv, "xz -dc"sv},
     {"\x28\xb5\x2f\xfd"sv, "zstd-compressed"sv, "zstd -dc"sv},
     {"PK\x03\x04"sv, "like a zip archive"sv, "unzip -p"sv},
 };

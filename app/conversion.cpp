@@ -115,8 +115,7 @@ int Convert(const Arguments& arguments) {
     const int code = RunGamesOn(&input, arguments, console, decider, leftReaderBehind);
     // Input that is a compressed file gets one more line, the command that
     // would decompress it.
-    if (decider.EndedAtCompressedInput())
-        console.WriteError(CompressionHint(head, {name, readsStandardInput}));
+    if (decider.EndedAtCompressedInput()) console.WriteError(CompressionHint(head, {name, readsStandardInput}));
     const int exitCode = FinishOutput(console, code);
     // The summary comes after every message of the run.
     if (progress) progress->Finish();

@@ -37,12 +37,12 @@ struct CInputChunks::Shared {
 
     std::deque<ChunkPtr> chunks;  // chunks[i] has the index base + i
     std::size_t base = 0;
-    std::size_t count = 0;            // chunks read so far: the index of the next one
-    std::int64_t size = 0;            // bytes read so far
-    std::int64_t released = 0;        // the bytes before it are needed no more
-    std::int64_t readAhead = 0;       // the most bytes read beyond `released`
-    std::int64_t endLine = 1;         // the line at the end of what is read
-    bool ended = false;               // the input ended (or failed) after `count` chunks
+    std::size_t count = 0;       // chunks read so far: the index of the next one
+    std::int64_t size = 0;       // bytes read so far
+    std::int64_t released = 0;   // the bytes before it are needed no more
+    std::int64_t readAhead = 0;  // the most bytes read beyond `released`
+    std::int64_t endLine = 1;    // the line at the end of what is read
+    bool ended = false;          // the input ended (or failed) after `count` chunks
     std::string error;
     bool inRead = false;
     std::atomic<bool> closed = false;

@@ -193,8 +193,7 @@ private:
 // run writes, from `expected`, where that run is: a game begins there
 // freshly. Returns where the run goes on after it; nothing when the run
 // ended.
-std::optional<std::int64_t> WriteOut(CSegment& segment, std::int64_t expected, CWorkers& workers,
-                                     CSegments& segments) {
+std::optional<std::int64_t> WriteOut(CSegment& segment, std::int64_t expected, CWorkers& workers, CSegments& segments) {
     // The segment before ran over it.
     if (segment.Start() != 0 && expected >= segment.Stop()) {
         if (!workers.TakeBack(&segment)) segment.Cancel();

@@ -40,9 +40,7 @@ struct RunRules {
     // The failure shows that the input is no PGN text but a compressed
     // file: it is on line 1 of input that begins with a signature. Such
     // input fails on line 1 in its first game, which is not one.
-    bool ShowsCompressedInput(const FailedLoad& failure) const {
-        return inputLooksCompressed && failure.line == 1;
-    }
+    bool ShowsCompressedInput(const FailedLoad& failure) const { return inputLooksCompressed && failure.line == 1; }
     // Whether the run can go on after this failed load, whatever came
     // before it: with -k, unless nothing after it can be PGN. A segment of
     // the threaded run, which knows nothing of what came before it, reads

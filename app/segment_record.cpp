@@ -212,17 +212,20 @@ auto CSegment::Pass(std::size_t bytes, Keep record, Live live) -> decltype(live(
 }
 
 void CSegment::Lines(std::string_view lines) {
-    Pass(lines.size(), [&] { m_record.Lines(lines); }, [&] { m_run.console.WriteLines(lines); });
+    Pass(
+        lines.size(), [&] { m_record.Lines(lines); }, [&] { m_run.console.WriteLines(lines); });
 }
 
 void CSegment::LongLine(std::string_view line) {
-    Pass(line.size() + 1 + sizeof(CConsoleRecord::Event), [&] { m_record.LongLine(line); },
-         [&] { m_run.console.WriteLine(line); });
+    Pass(
+        line.size() + 1 + sizeof(CConsoleRecord::Event), [&] { m_record.LongLine(line); },
+        [&] { m_run.console.WriteLine(line); });
 }
 
 void CSegment::Message(std::string_view text) {
-    Pass(text.size() + sizeof(CConsoleRecord::Event), [&] { m_record.Message(text); },
-         [&] { m_run.console.WriteError(text); });
+    Pass(
+        text.size() + sizeof(CConsoleRecord::Event), [&] { m_record.Message(text); },
+        [&] { m_run.console.WriteError(text); });
 }
 
 template <typename Live>

@@ -221,11 +221,11 @@ private:
     std::optional<std::int64_t> m_end;
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;  // live, cancelled, or read
+    std::condition_variable m_changed;               // live, cancelled, or read
     std::atomic<State> m_state = State::kRecording;  // changed with the lock held
     bool m_bRead = false;
     std::atomic<bool> m_bGiveUp = false;  // cancelled: a wait for input ends
-    std::int64_t m_nReadingAt = 0;  // where the reader reads, or last read
+    std::int64_t m_nReadingAt = 0;        // where the reader reads, or last read
     CConsoleRecord m_record;
     std::size_t m_nRecorded = 0;  // the bytes that the record holds, about
     std::size_t m_nTold = 0;      // of them, those the budget was told of

@@ -11,8 +11,8 @@
 #include "pgn/lexer.h"
 #include "pgn/parser.h"
 #include "pgn/stream.h"
-#include "test_support/memory_source.h"
 #include "sample_games.h"
+#include "test_support/memory_source.h"
 
 namespace {
 

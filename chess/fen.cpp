@@ -108,10 +108,9 @@ char* WriteFenState(const CPosition& position, char* p) {
     *p++ = ' ';
     if (position.chess960) [[unlikely]]
         return WriteChess960RightsAndEnPassant(position, p);
-    const unsigned rights = static_cast<unsigned>(position.castling[0]) |
-                            static_cast<unsigned>(position.castling[1]) << 1 |
-                            static_cast<unsigned>(position.castling[2]) << 2 |
-                            static_cast<unsigned>(position.castling[3]) << 3;
+    const unsigned rights =
+        static_cast<unsigned>(position.castling[0]) | static_cast<unsigned>(position.castling[1]) << 1 |
+        static_cast<unsigned>(position.castling[2]) << 2 | static_cast<unsigned>(position.castling[3]) << 3;
     const RightsText& field = kRightsTexts[rights];
     std::memcpy(p, field.text, 4);
     return WriteEnPassantField(position, p + field.length);
@@ -158,9 +157,7 @@ std::string CPosition::GetFen() const {
 // Reading FEN text.
 namespace {
 
-constexpr bool IsFenSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+constexpr bool IsFenSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The text not read yet. Each field is read after the white space before it.
 struct FenInput {
@@ -256,7 +253,7 @@ int Chess960RookOf(char letter, const int32_t (&board)[64], const int32_t (&king
 // The castling field of Chess960, in X-FEN or Shredder-FEN: "-", or at most
 // one right for each side of each king.
 bool ReadChess960Rights(FenInput& in, const int32_t (&board)[64], const int32_t (&kings)[2], bool (&rights)[4],
-                          int8_t (&rooks)[4]) {
+                        int8_t (&rooks)[4]) {
     in.SkipSpace();
     if (!in.AtEnd() && *in.p == '-') {
         ++in.p;

@@ -57,7 +57,8 @@ uint64_t PackAndCompare(const int32_t* board, int8_t* packed, uint64_t& occupied
     alignas(16) static constexpr auto kLetterTable = [] {
         std::array<uint8_t, 16> letters{};
         for (int code = -6; code <= 6; ++code)
-            letters[static_cast<std::size_t>(code + 6)] = code == EMPTY ? 0 : static_cast<uint8_t>(PieceCodeLetter(code));
+            letters[static_cast<std::size_t>(code + 6)] =
+                code == EMPTY ? 0 : static_cast<uint8_t>(PieceCodeLetter(code));
         return letters;
     }();
     const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(kLetterTable.data()));
@@ -106,11 +107,13 @@ char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
     // One bit per rank with a changed square: only those are written anew,
     // one loop turn each (most moves change one or two ranks).
     uint64_t ranks = (changed | changed >> 1 | changed >> 2 | changed >> 3 | changed >> 4 | changed >> 5 |
-                      changed >> 6 | changed >> 7) & 0x0101010101010101u;
+                      changed >> 6 | changed >> 7) &
+                     0x0101010101010101u;
     for (; ranks != 0; ranks &= ranks - 1) {
         const int rank = std::countr_zero(ranks) >> 3;
         int length;
-        m_rankText[rank] = FenRankText(position.board + rank * 8, static_cast<unsigned>(occupied >> (rank * 8)), length);
+        m_rankText[rank] =
+            FenRankText(position.board + rank * 8, static_cast<unsigned>(occupied >> (rank * 8)), length);
         m_rankLength[rank] = static_cast<uint8_t>(length);
     }
     for (int rank = 7; rank >= 0; --rank) {

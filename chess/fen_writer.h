@@ -39,7 +39,6 @@ public:
     char* WriteFenPosition(const CPosition& position, char* p);
 
 private:
-
     // Where the processor has byte shuffles (SSSE3), the placement is
     // written anew from the board each time, which is cheaper than finding
     // the changed ranks; else only the changed ranks are written anew.

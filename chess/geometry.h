@@ -56,8 +56,8 @@ constexpr uint32_t SlidersAlong(int direction) {
 }
 
 inline constexpr uint32_t kPieceAttackBits[13] = {
-    kAttackKing, kAttackQueen, kAttackRook, kAttackBishop, kAttackKnight, kAttackBlackPawn, 0,
-    kAttackWhitePawn, kAttackKnight, kAttackBishop, kAttackRook, kAttackQueen, kAttackKing,
+    kAttackKing,      kAttackQueen,  kAttackRook,   kAttackBishop, kAttackKnight, kAttackBlackPawn, 0,
+    kAttackWhitePawn, kAttackKnight, kAttackBishop, kAttackRook,   kAttackQueen,  kAttackKing,
 };
 
 // Whether the piece (of either colour) is a slider that moves along direction d.

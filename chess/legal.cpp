@@ -78,7 +78,8 @@ bool CPosition::HasLegalMove(bool inCheck) const {
     if (king >= 0 && king < 64 && board[king] == (whiteToMove ? KING : -KING)) {
         GenerateKingMoves(king, pseudo);
         for (int i = 0; i < pseudo.GetCount(); ++i)
-            if (IsLegal(pseudo.GetAt(i), CheckFacts{CheckFacts::Of(inCheck), CheckFacts::kUnknown}, nullptr)) return true;
+            if (IsLegal(pseudo.GetAt(i), CheckFacts{CheckFacts::Of(inCheck), CheckFacts::kUnknown}, nullptr))
+                return true;
         pseudo.Clear();
     }
     GenerateMoves(pseudo);
@@ -124,8 +125,8 @@ bool CPosition::GivesCheck(Move move) const {
     const bool mover = whiteToMove;
     const int sign = mover ? 1 : -1;
     const bool kingMove = code == KING || code == -KING;
-    if (move.IsNull() || !IsPieceOf(code, mover) || from == to ||
-        PieceTypeOf(board[to]) == KING || (kingMove && move.IsCastling()))
+    if (move.IsNull() || !IsPieceOf(code, mover) || from == to || PieceTypeOf(board[to]) == KING ||
+        (kingMove && move.IsCastling()))
         return GivesCheckOnCopy(move);
     const int king = kingSquare[mover ? 0 : 1];
 

@@ -23,10 +23,12 @@ public:
     static constexpr uint32_t kSpecialFlag = 1u << 15;
 
     // ((captured << 4 | moving) << 6 | from) << 6 | to, plus flag and promotion.
-    static constexpr Move Make(int from, int to, int moving, int captured = 0,
-                               bool special = false, int promotion = 0) {
-        uint32_t code = ((static_cast<uint32_t>(captured) << 4 | static_cast<uint32_t>(moving)) << 6
-                         | static_cast<uint32_t>(from)) << 6 | static_cast<uint32_t>(to);
+    static constexpr Move Make(int from, int to, int moving, int captured = 0, bool special = false,
+                               int promotion = 0) {
+        uint32_t code =
+            ((static_cast<uint32_t>(captured) << 4 | static_cast<uint32_t>(moving)) << 6 | static_cast<uint32_t>(from))
+                << 6 |
+            static_cast<uint32_t>(to);
         if (special) code |= kSpecialFlag;
         code |= static_cast<uint32_t>(promotion) << 20;
         return Move(code);

@@ -10,4 +10,3 @@ void CMoveList::Grow() {
     m_pData = m_pHeap.get();
     m_nCapacity = capacity;
 }
-

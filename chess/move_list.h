@@ -43,7 +43,7 @@ public:
 private:
     friend class CMoveList;
     static constexpr int kMaxFrames = 4;  // as many as a list has slots
-    CMoveFrame() = default;  // the list's root frame
+    CMoveFrame() = default;               // the list's root frame
     std::size_t Start() const { return m_pBelow ? m_pBelow->m_nEnd : 0; }
 
     CMoveList* m_pList = nullptr;
@@ -88,8 +88,7 @@ inline const Move& CMoveFrame::GetAt(int index) const { return m_pList->m_pData[
 
 // Construction is inline: a list and a frame are made for every query.
 inline CMoveList::CMoveList(int capacity, int frameSlots)
-    : m_pData(reinterpret_cast<Move*>(m_aInline)), m_nCapacity(kInlineCapacity),
-      m_nFrameSlots(frameSlots) {
+    : m_pData(reinterpret_cast<Move*>(m_aInline)), m_nCapacity(kInlineCapacity), m_nFrameSlots(frameSlots) {
     assert(frameSlots >= 1 && frameSlots <= kMaxFrames);
     m_rootFrame.m_pList = this;
     if (capacity > kInlineCapacity) {

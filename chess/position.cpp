@@ -14,8 +14,14 @@ const int32_t kStartBoard[64] = {
 };
 
 CPosition::CPosition()
-    : whiteToMove(true), castling{true, true, true, true}, chess960(false), castlingRook{7, 0, 63, 56},
-      epSquare(-1), halfMoveClock(0), fullMoveNumber(1), kingSquare{60, 4} {
+    : whiteToMove(true),
+      castling{true, true, true, true},
+      chess960(false),
+      castlingRook{7, 0, 63, 56},
+      epSquare(-1),
+      halfMoveClock(0),
+      fullMoveNumber(1),
+      kingSquare{60, 4} {
     std::copy(std::begin(kStartBoard), std::end(kStartBoard), board);
 }
 

@@ -98,9 +98,7 @@ public:
                                                                : known.sideToMoveInCheck == CheckFacts::kYes;
     }
     // Both facts, asked of the board.
-    CheckFacts GetCheckFacts() const {
-        return {CheckFacts::Of(IsInCheck()), CheckFacts::Of(IsOtherSideInCheck())};
-    }
+    CheckFacts GetCheckFacts() const { return {CheckFacts::Of(IsInCheck()), CheckFacts::Of(IsOtherSideInCheck())}; }
     // The facts after a legal move made in this position, whose own facts are
     // `known`: the mover is out of check, and whether the other side is in
     // check is found (see GivesCheck).

@@ -259,7 +259,8 @@ bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const 
     for (; origins != 0; origins &= origins - 1) {
         const int square = std::countr_zero(origins);
         const uint32_t line = g_attackTable[static_cast<std::size_t>(to << 6 | square)];
-        const uint64_t between = (line & kAttackQueen) != 0 ? SquaresBetween(to, square, static_cast<int>(line & 7)) : 0;
+        const uint64_t between =
+            (line & kAttackQueen) != 0 ? SquaresBetween(to, square, static_cast<int>(line & 7)) : 0;
         const Move candidate = Move::Make(square, to, type, captured);
         if ((occupied & between) == 0 && IsLegal(candidate, known, nullptr)) {
             ++found;

@@ -4,7 +4,6 @@
 #include "chess/position.h"
 #include "chess/square.h"
 
-
 // The rivals are the other pieces of exactly the moving piece's code with a
 // legal move to the same square. Only the side to move has legal moves, and
 // none lands on a piece of its own. Only the pseudo-legal moves onto the

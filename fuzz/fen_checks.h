@@ -124,7 +124,8 @@ inline std::string CheckPosition(const CPosition& position, const std::vector<st
         position.GenerateMoves(pseudo);
         for (int i = 0; i < pseudo.GetCount(); ++i)
             if (position.GivesCheck(pseudo.GetAt(i)) != position.GivesCheckOnCopy(pseudo.GetAt(i)))
-                return Failure("check found without a copy differs from the copy", fen, position.MoveToSan(pseudo.GetAt(i)));
+                return Failure("check found without a copy differs from the copy", fen,
+                               position.MoveToSan(pseudo.GetAt(i)));
     }
     const CheckFacts known = position.GetCheckFacts();
     for (const std::string& text : sanTexts) {

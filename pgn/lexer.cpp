@@ -27,15 +27,24 @@ constexpr ByteClass kBraceCommentBytes([](int c) { return c != '}'; });
 // tokens, or tokOther for a character that fits no rule.
 constexpr PgnTokenType CharacterToken(int c) {
     switch (c) {
-        case '(': return tokLeftParen;
-        case ')': return tokRightParen;
-        case '[': return tokLeftBracket;
-        case ']': return tokRightBracket;
-        case '<': return tokLeftAngle;
-        case '>': return tokRightAngle;
-        case '.': return tokPeriod;
-        case '*': return tokResult;
-        default: return tokOther;
+        case '(':
+            return tokLeftParen;
+        case ')':
+            return tokRightParen;
+        case '[':
+            return tokLeftBracket;
+        case ']':
+            return tokRightBracket;
+        case '<':
+            return tokLeftAngle;
+        case '>':
+            return tokRightAngle;
+        case '.':
+            return tokPeriod;
+        case '*':
+            return tokResult;
+        default:
+            return tokOther;
     }
 }
 // The same as a table, for the one look-up per token.

@@ -23,22 +23,22 @@
 #include "pgn/stream.h"
 
 enum PgnTokenType : int {
-    tokString = 0,         // "..." : the characters between the quotes, escapes resolved
-    tokInteger = 1,        // decimal digits
-    tokSymbol = 2,         // a letter, then letters, digits and _ + # = : -
-    tokPeriod = 3,         // .
-    tokLeftBracket = 4,    // [
-    tokRightBracket = 5,   // ]
-    tokLeftParen = 6,      // (
-    tokRightParen = 7,     // )
-    tokLeftAngle = 8,      // <
-    tokRightAngle = 9,     // >
-    tokNag = 10,           // $n or a move-suffix glyph: the glyph number, without "$"
-    tokComment = 11,       // {...} or ; to the end of the line: the contents
-    tokResult = 12,        // * 1-0 0-1 1/2-1/2
-    tokOther = 13,         // any other single character
-    tokEndOfLine = 14,     // a line end, only when line ends are not skipped; empty
-    tokEndOfInput = 15,    // the end of the input; empty
+    tokString = 0,        // "..." : the characters between the quotes, escapes resolved
+    tokInteger = 1,       // decimal digits
+    tokSymbol = 2,        // a letter, then letters, digits and _ + # = : -
+    tokPeriod = 3,        // .
+    tokLeftBracket = 4,   // [
+    tokRightBracket = 5,  // ]
+    tokLeftParen = 6,     // (
+    tokRightParen = 7,    // )
+    tokLeftAngle = 8,     // <
+    tokRightAngle = 9,    // >
+    tokNag = 10,          // $n or a move-suffix glyph: the glyph number, without "$"
+    tokComment = 11,      // {...} or ; to the end of the line: the contents
+    tokResult = 12,       // * 1-0 0-1 1/2-1/2
+    tokOther = 13,        // any other single character
+    tokEndOfLine = 14,    // a line end, only when line ends are not skipped; empty
+    tokEndOfInput = 15,   // the end of the input; empty
 };
 
 // The blanks before a token when line ends are tokens: the space and the tab.

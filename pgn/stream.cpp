@@ -29,7 +29,8 @@ bool CPgnStream::IsEof() { return m_nPushedBack == 0 && !Refill(); }
 
 int CPgnStream::GetLine() const {
     Record();
-    return m_nLine > INT_MAX ? INT_MAX : static_cast<int>(m_nLine); }
+    return m_nLine > INT_MAX ? INT_MAX : static_cast<int>(m_nLine);
+}
 
 int CPgnStream::GetCharSlow() {
     Record();
@@ -72,7 +73,8 @@ void CPgnStream::RecordRun() const {
     const char* end = m_pNext;
     m_pRecorded = end;
     const std::size_t n = static_cast<std::size_t>(end - begin);
-    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+    for (const char* p = begin;
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
         ++m_nLine;
     // Only the last characters stay in the ring, each in the slot that
     // delivering them one by one would have used.

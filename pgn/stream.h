@@ -171,8 +171,8 @@ private:
     // is pushed back while any are not (Unget records them first).
     mutable const char* m_pRecorded = nullptr;
     std::int64_t m_nEndOffset = 0;  // the offset just past the bytes read into the buffer
-    bool m_bStarted = false;     // the start of the input has been read
-    bool m_bInputEnded = false;  // the source gave its end (or failed)
+    bool m_bStarted = false;        // the start of the input has been read
+    bool m_bInputEnded = false;     // the source gave its end (or failed)
 };
 
 inline int CPgnStream::GetChar() {

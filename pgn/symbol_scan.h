@@ -15,8 +15,8 @@
 constexpr bool IsSymbolStart(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 constexpr bool IsSymbolCharacter(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '+' || c == '#' || c == '=' || c == ':' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '+' ||
+           c == '#' || c == '=' || c == ':' || c == '-';
 }
 
 // The number of symbol characters from p on, when a character that is none
@@ -33,7 +33,8 @@ inline std::size_t SymbolRunIn16(const char* p) {
     auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
     const __m128i letter = inRange(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z');
     const __m128i digitOrColon = inRange(bytes, '0', ':');
-    const __m128i sign = _mm_or_si128(_mm_or_si128(is('_'), is('+')), _mm_or_si128(is('#'), _mm_or_si128(is('='), is('-'))));
+    const __m128i sign =
+        _mm_or_si128(_mm_or_si128(is('_'), is('+')), _mm_or_si128(is('#'), _mm_or_si128(is('='), is('-'))));
     const __m128i accepted = _mm_or_si128(letter, _mm_or_si128(digitOrColon, sign));
     const unsigned refused = ~static_cast<unsigned>(_mm_movemask_epi8(accepted)) & 0xffffu;
     return refused != 0 ? static_cast<std::size_t>(std::countr_zero(refused)) : 16;

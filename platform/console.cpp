@@ -117,9 +117,8 @@ void CConsole::WriteLines(std::string_view lines) {
         }
         const std::size_t need = kBufferSize - 1 - m_nUsed;
         const char* newline =
-            need < lines.size()
-                ? static_cast<const char*>(std::memchr(lines.data() + need, '\n', lines.size() - need))
-                : nullptr;
+            need < lines.size() ? static_cast<const char*>(std::memchr(lines.data() + need, '\n', lines.size() - need))
+                                : nullptr;
         if (newline == nullptr) {
             std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), lines.size());
             m_nUsed += lines.size();

@@ -25,9 +25,9 @@
 // that made it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -53,10 +53,10 @@ public:
 
 struct CConsoleRecord final : CConsoleSink {
     struct Event {
-        std::size_t at;            // the place in `out`: the bytes written before it
-        int kind;                  // kMessage, kLongLine, or a mark of the caller's
-        std::int64_t value = 0;    // a mark's value
-        std::string text = {};     // a message's text, without its newline
+        std::size_t at;          // the place in `out`: the bytes written before it
+        int kind;                // kMessage, kLongLine, or a mark of the caller's
+        std::int64_t value = 0;  // a mark's value
+        std::string text = {};   // a message's text, without its newline
     };
     // A message to standard error; a line of kLongLine characters or more,
     // which stands in `out` from the event's place to its newline; marks
@@ -204,8 +204,7 @@ private:
     void CountOut(std::string_view lines);
     void CountOut(std::int64_t count) {
         // One writer at a time; the atomic only lets other threads read.
-        if (m_bCountLines)
-            m_nLines.store(m_nLines.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+        if (m_bCountLines) m_nLines.store(m_nLines.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
     }
     // A line of kLongLine characters or more. When it does not fit in the
     // room left, what is pending goes out first, then the line.

@@ -1,7 +1,7 @@
 #include "platform/file_presence.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 bool IsNameFree(const std::string& name) {
     struct stat info;

@@ -38,5 +38,5 @@ private:
     std::size_t m_nHead = 0;
     bool m_bHeadRead = false;
     bool m_bSourceEnded = false;  // the source gave 0 while the head was read
-    std::size_t m_nGiven = 0;  // the bytes of the head given so far
+    std::size_t m_nGiven = 0;     // the bytes of the head given so far
 };

@@ -5,12 +5,12 @@
 
 #include "platform/input_file.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
 

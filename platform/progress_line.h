@@ -60,8 +60,7 @@ std::string FormatDuration(std::int64_t seconds);
 // 412 MB/s, 0:06 left"; without a total (or once more than it is read):
 // "movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s". The
 // time left is left out while the rate is below 1 B/s.
-std::string ProgressText(const ProgressFigures& figures, std::optional<std::int64_t> totalBytes,
-                         double bytesPerSecond);
+std::string ProgressText(const ProgressFigures& figures, std::optional<std::int64_t> totalBytes, double bytesPerSecond);
 // "movetrace: 1,234,567 games, 98.2 M positions in 0:42 (3.87 GB, 92 MB/s);
 // 3 games failed to load, 12 cut short", the part after ";" only where there
 // were such games ("; 1 game failed to load", "; 12 games cut short").
@@ -132,8 +131,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_bStopping = false;
-    bool m_bOnScreen = false;  // drawn and not erased since
-    bool m_bShown = false;     // drawn at least once
+    bool m_bOnScreen = false;                                          // drawn and not erased since
+    bool m_bShown = false;                                             // drawn at least once
     std::deque<std::pair<Clock::time_point, std::int64_t>> m_samples;  // bytes read, over the rate's window
     std::thread m_thread;
 };

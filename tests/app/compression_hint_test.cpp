@@ -19,12 +19,16 @@ TEST(CompressionHint, EachSignatureNamesItsTool) {
     const HintCase cases[] = {
         {"\x1f\x8b\x08\x08\0\0\0\0"s, "movetrace: g.x looks gzip-compressed; try: gzip -dc g.x | movetrace -"},
         {"BZh91AY&"s, "movetrace: g.x looks bzip2-compressed; try: bzip2 -dc g.x | movetrace -"},
-        {"\xfd" "7zXZ\0\0\x04"s, "movetrace: g.x looks xz-compressed; try: xz -dc g.x | movetrace -"},
+        {"\xfd"
+         "7zXZ\0\0\x04"s,
+         "movetrace: g.x looks xz-compressed; try: xz -dc g.x | movetrace -"},
         {"\x28\xb5\x2f\xfd\x64\xc6\0\x9d"s, "movetrace: g.x looks zstd-compressed; try: zstd -dc g.x | movetrace -"},
         {"PK\x03\x04\x14\0\0\0"s, "movetrace: g.x looks like a zip archive; try: unzip -p g.x | movetrace -"},
         // The signature alone is enough.
         {"\x1f\x8b"s, "movetrace: g.x looks gzip-compressed; try: gzip -dc g.x | movetrace -"},
-        {"\xfd" "7zXZ\0"s, "movetrace: g.x looks xz-compressed; try: xz -dc g.x | movetrace -"},
+        {"\xfd"
+         "7zXZ\0"s,
+         "movetrace: g.x looks xz-compressed; try: xz -dc g.x | movetrace -"},
     };
     for (const HintCase& c : cases) {
         SCOPED_TRACE(c.hint);
@@ -51,9 +55,13 @@ TEST(CompressionHint, NameIsSafeToPaste) {
 }
 
 TEST(CompressionHint, NoSignatureNoHint) {
-    for (const std::string& head : {""s, "[Event \""s, "\xef\xbb\xbf\x1f\x8b\x08\0"s, "\x1f"s, "\x8b\x1f"s, "BZ"s,
-                                    "bZh9"s, "\xfd" "7zXZ"s, "\xfd" "7zXZ\x01"s, "\x28\xb5\x2f"s, "PK"s,
-                                    "PK\x03"s, "PK\x05\x06"s, " \x1f\x8b"s}) {
+    for (const std::string& head :
+         {""s, "[Event \""s, "\xef\xbb\xbf\x1f\x8b\x08\0"s, "\x1f"s, "\x8b\x1f"s, "BZ"s, "bZh9"s,
+          "\xfd"
+          "7zXZ"s,
+          "\xfd"
+          "7zXZ\x01"s,
+          "\x28\xb5\x2f"s, "PK"s, "PK\x03"s, "PK\x05\x06"s, " \x1f\x8b"s}) {
         SCOPED_TRACE(testing::PrintToString(head));
         EXPECT_EQ(CompressionHint(head, {"g.x", false}), "");
     }

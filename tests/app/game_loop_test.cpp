@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/export_options.h"
@@ -80,7 +80,8 @@ TEST_P(ReadFailureTest, SingleGameEndsFirst) {
     EXPECT_EQ(r.code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, ReadFailureTest, ::testing::Values(std::size_t{1}, std::size_t{7}, std::size_t{1} << 20),
+INSTANTIATE_TEST_SUITE_P(Chunks, ReadFailureTest,
+                         ::testing::Values(std::size_t{1}, std::size_t{7}, std::size_t{1} << 20),
                          [](const auto& info) { return "Chunk" + std::to_string(info.param); });
 
 // Takes down the line of each failed load, and reads on as with -k.
@@ -111,12 +112,13 @@ std::vector<int> MessageLines(const CConsoleRecord& record) {
 // Every way a load fails, alone and in one input, and after line ends of
 // every kind: the failure comes with the line that its message names.
 TEST(GameLoopTest, AFailedLoadIsToldWithTheLineOfItsMessage) {
-    const std::string tooDeep = "[Event \"deep\"]\n\n1. e4 " + std::string(CPgnParser::kMaxVariationDepth + 1, '(') + "\n";
+    const std::string tooDeep =
+        "[Event \"deep\"]\n\n1. e4 " + std::string(CPgnParser::kMaxVariationDepth + 1, '(') + "\n";
     const std::string failures[] = {
-        "1. e4 *\n",                                                   // no tag section
-        "\n\n[Event \"x\"]\n[FEN \"8/8/8/8\"]\n\n\n1. e4 *\n",           // a FEN that the rules refuse
-        "[Event \"x\"]\n\n1. e4 (1. d4\n\n[Event \"y\"]\n\n1. e4 *\n",     // a variation left open
-        "[Event \"x\"]\n\n1. e4 *\n\n{a comment\nover\nlines",              // the end inside a comment
+        "1. e4 *\n",                                                    // no tag section
+        "\n\n[Event \"x\"]\n[FEN \"8/8/8/8\"]\n\n\n1. e4 *\n",          // a FEN that the rules refuse
+        "[Event \"x\"]\n\n1. e4 (1. d4\n\n[Event \"y\"]\n\n1. e4 *\n",  // a variation left open
+        "[Event \"x\"]\n\n1. e4 *\n\n{a comment\nover\nlines",          // the end inside a comment
         tooDeep,
     };
     std::string all;

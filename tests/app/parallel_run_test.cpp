@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -17,7 +18,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/export_options.h"
@@ -111,8 +111,8 @@ struct Cutting {
     std::size_t segmentSize, chunkSize, recordBudget;
     ParallelSettings Settings() const { return {threads, segmentSize, chunkSize, recordBudget}; }
 };
-const Cutting kCuttings[] = {{2, 1, 5, 1},          {2, 40, 7, 4096},     {8, 3, 4096, 64},
-                             {8, 200, 64, 4 << 20}, {3, 1000, 333, 1},   {8, 1 << 17, 1 << 18, 4 << 20}};
+const Cutting kCuttings[] = {{2, 1, 5, 1},          {2, 40, 7, 4096},  {8, 3, 4096, 64},
+                             {8, 200, 64, 4 << 20}, {3, 1000, 333, 1}, {8, 1 << 17, 1 << 18, 4 << 20}};
 
 // The rules are those of input that begins with a compression signature
 // when `looksCompressed` is set.
@@ -211,7 +211,8 @@ TEST(ParallelRunTest, InputThatLooksCompressed) {
 TEST(ParallelRunTest, AGameLongerThanManySegments) {
     std::string input = "[Event \"short\"]\n\n1. e4 e5 *\n\n[Event \"long\"]\n\n";
     for (int i = 1; i <= 100; ++i)
-        input += std::to_string(2 * i - 1) + ". Nf3 Nf6 " + std::to_string(2 * i) + ". Ng1 Ng8 {a comment\n[Event \"x\"]\n}\n";
+        input += std::to_string(2 * i - 1) + ". Nf3 Nf6 " + std::to_string(2 * i) +
+                 ". Ng1 Ng8 {a comment\n[Event \"x\"]\n}\n";
     input += "*\n\n[Event \"after\"]\n\n1. d4 Ke7 *\n";
     ExpectSameAsOneThread(input, "long game");
 }
@@ -357,7 +358,8 @@ TEST(ParallelRunTest, LineEnds) {
 // and exit code 3, as on one thread, wherever the cuts fall.
 TEST(ParallelRunTest, AReadFailurePartWay) {
     std::string games;
-    for (int i = 0; i < 12; ++i) games += "[Event \"" + std::to_string(i) + "\"]\n\n1. e4 e5 2. Nf3 Nc6 {\n[Event \"x\"]\n} *\n\n";
+    for (int i = 0; i < 12; ++i)
+        games += "[Event \"" + std::to_string(i) + "\"]\n\n1. e4 e5 2. Nf3 Nc6 {\n[Event \"x\"]\n} *\n\n";
     for (const std::size_t at : {std::size_t{0}, games.size() / 3, games.size() / 2, games.size()}) {
         const auto source = [&] { return FailingSource(games.substr(0, at), 3, "Input/output error"); };
         const Outcome single = RunOn(source, ExportOptions{}, nullptr);

@@ -38,7 +38,7 @@ struct Counted {
 // Runs on one thread (settings null) or on several, standard output into
 // `outFd` (a capture when -1).
 Counted RunCounted(const std::string& input, const ExportOptions& options, const ParallelSettings* settings,
-            int outFd = -1) {
+                   int outFd = -1) {
     CapturedStream out, err;
     Counted counted;
     {
@@ -144,6 +144,5 @@ TEST(RunProgress, CountsAlikeUpToAFailingOutput) {
     }
     ::close(full);
 }
-
 
 }  // namespace

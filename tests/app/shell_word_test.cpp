@@ -66,7 +66,9 @@ const WordCase kCases[] = {
     {"caf\xc3\xa9", "'caf\xc3\xa9'"},
     {"two\nlines", "$'two\\012lines'"},
     {"tab\tand 'quote' and \\", "$'tab\\011and \\'quote\\' and \\\\'"},
-    {"\x01" "7", "$'\\0017'"},
+    {"\x01"
+     "7",
+     "$'\\0017'"},
     {"del\x7f", "$'del\\177'"},
 };
 

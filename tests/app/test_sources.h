@@ -3,10 +3,10 @@
 // stream.
 #pragma once
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "failing_source.h"
 

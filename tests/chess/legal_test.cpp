@@ -25,8 +25,7 @@ const LegalCase kLegalCases[] = {
     {"nor a defended pawn", "4k3/8/8/8/8/4p3/3p4/4K3 w - - 0 1", "e1", "e1f1 e1e2 e1d1"},
     {"a king in check does not step back along the checking line", "4k3/8/8/8/4r3/8/4K3/8 w - - 0 1", "e2",
      "e2f2 e2f3 e2d3 e2d2 e2d1 e2f1"},
-    {"no castling onto an attacked square", "6rk/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1",
-     "e1f1 e1f2 e1e2 e1d2 e1d1 e1c1"},
+    {"no castling onto an attacked square", "6rk/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1", "e1f1 e1f2 e1e2 e1d2 e1d1 e1c1"},
     {"castling past an attacked b1 is legal", "1r5k/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1",
      "e1f1 e1f2 e1e2 e1d2 e1d1 e1g1 e1c1"},
     {"black does not castle onto an attacked square", "r3k2r/8/8/8/8/8/8/2R1K3 b kq - 0 1", "e8",
@@ -139,8 +138,7 @@ namespace {
 // Check found from what a move changes is check found on a copy, for every
 // move (legal or not) of every position whose other side is not in check.
 void ExpectGivesCheckAsTheCopy(const CPosition& position) {
-    if (position.IsOtherSideInCheck())
-        return;
+    if (position.IsOtherSideInCheck()) return;
     CMoveList list(256, 2);
     CMoveFrame frame(list, 0);
     position.GenerateMoves(frame);
@@ -161,7 +159,8 @@ TEST(GivesCheckTest, SameAsTheCopyOverTheTrees) {
     fens.push_back("1n1k4/P1P5/8/8/8/8/8/R3K3 w Q - 0 1");
     fens.push_back("4k3/8/8/8/8/8/3p1p2/R3K2R b KQ - 0 1");
     for (const std::string& fen : fens)
-        ForEachNode(PositionFromFen(fen), depth, [](const CPosition& position) { ExpectGivesCheckAsTheCopy(position); });
+        ForEachNode(PositionFromFen(fen), depth,
+                    [](const CPosition& position) { ExpectGivesCheckAsTheCopy(position); });
 }
 
 // What is handed on about check is what the board says: after every legal

@@ -46,8 +46,7 @@ const OrderCase kOrderCases[] = {
      "d4e5 d4f6 d4g7 d4h8 d4c5 d4b6 d4a7 d4c3 d4b2 d4a1 d4e3 d4f2 d4g1"},
     {"queen rays in the order of the eight directions", "4k3/8/8/8/8/1p6/QP6/1N2K3 w - - 0 1", "a2",
      "a2b3 a2a3 a2a4 a2a5 a2a6 a2a7 a2a8 a2a1"},
-    {"knight jumps in their order", "4k3/8/8/8/3N4/8/8/4K3 w - - 0 1", "d4",
-     "d4f5 d4e6 d4c6 d4b5 d4f3 d4e2 d4c2 d4b3"},
+    {"knight jumps in their order", "4k3/8/8/8/3N4/8/8/4K3 w - - 0 1", "d4", "d4f5 d4e6 d4c6 d4b5 d4f3 d4e2 d4c2 d4b3"},
     {"a knight on the h-file does not wrap", "4k3/8/8/8/7N/8/8/4K3 w - - 0 1", "h4", "h4g6 h4f5 h4g2 h4f3"},
     {"king steps, then both castlings", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1",
      "e1f1 e1f2 e1e2 e1d2 e1d1 e1g1 e1c1"},
@@ -305,7 +304,6 @@ TEST(MoveRoomTest, PawnsOnTheirLastRankAreInert) {
     EXPECT_EQ(Perft(black, 4), Perft(bareBlack, 4));
 }
 
-
 // Every code and destination: the moves found by looking back from the square
 // are those of the piece's generators that end there.
 void ExpectMovesToMatchGenerators(const CPosition& position) {
@@ -324,8 +322,7 @@ void ExpectMovesToMatchGenerators(const CPosition& position) {
             for (int i = 0; i < frame.GetCount(); ++i) found.push_back(frame.GetAt(i).Code());
             std::sort(expected.begin(), expected.end());
             std::sort(found.begin(), found.end());
-            ASSERT_EQ(found, expected) << "code " << code << " to " << SquareText(to) << " in "
-                                       << position.GetFen();
+            ASSERT_EQ(found, expected) << "code " << code << " to " << SquareText(to) << " in " << position.GetFen();
         }
     }
 }

@@ -12,13 +12,13 @@ constexpr const char* kCastleBlack = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
 constexpr const char* kKingMoved = "r3k2r/8/8/8/8/8/8/R4K1R w kq - 0 1";
 constexpr const char* kF1Attacked = "5r1k/8/8/8/8/8/8/R3K2R w KQ - 0 1";
 constexpr const char* kPromote = "3r3k/4P3/8/8/8/8/8/K7 w - - 0 1";
-constexpr const char* kTwoKnights = "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1";        // b1 and f3 reach d2
-constexpr const char* kPinnedKnight = "4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1";    // f3 pinned to h1
-constexpr const char* kPawnTakesC4 = "4k3/8/8/8/2p5/1P6/8/4KB2 w - - 0 1";     // b3xc4 and Bxc4
-constexpr const char* kBishopTakesC4 = "4k3/8/8/8/2p5/8/8/4KB2 w - - 0 1";     // Bxc4 only
-constexpr const char* kBishopAndPawn = "4k3/8/8/8/1P6/8/8/4KB2 w - - 0 1";     // b4-b5 and Bb5
-constexpr const char* kOneKnightMove = "4k3/8/8/8/8/1P6/8/N3K3 w - - 0 1";     // Nc2 only
-constexpr const char* kBackRank = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";         // Ra8 mates
+constexpr const char* kTwoKnights = "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1";     // b1 and f3 reach d2
+constexpr const char* kPinnedKnight = "4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1";  // f3 pinned to h1
+constexpr const char* kPawnTakesC4 = "4k3/8/8/8/2p5/1P6/8/4KB2 w - - 0 1";   // b3xc4 and Bxc4
+constexpr const char* kBishopTakesC4 = "4k3/8/8/8/2p5/8/8/4KB2 w - - 0 1";   // Bxc4 only
+constexpr const char* kBishopAndPawn = "4k3/8/8/8/1P6/8/8/4KB2 w - - 0 1";   // b4-b5 and Bb5
+constexpr const char* kOneKnightMove = "4k3/8/8/8/8/1P6/8/N3K3 w - - 0 1";   // Nc2 only
+constexpr const char* kBackRank = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";       // Ra8 mates
 constexpr const char* kEnPassant = "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1";
 
 struct ReadCase {
@@ -217,21 +217,12 @@ struct ParseCase {
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 const ParseCase kParseCases[] = {
-    {kStart, "Nb1d2", 'N', 1, 11, 0},
-    {kStart, "Nbd2", 'N', -19, 11, 0},
-    {kStart, "N1d2", 'N', -10, 11, 0},
-    {kStart, "Nd", 'N', -1, -17, 0},
-    {kStart, "N3", 'N', -1, -8, 0},
-    {kStart, "e4", 'P', -1, 28, 0},
-    {kStart, "exd5", 'P', -16, 35, 0},
-    {kStart, "g1f3", 'N', 6, 21, 0},  // the letter of the piece on the origin
-    {kStart, "e3e4", 'P', 20, 28, 0},  // an empty origin gives P
-    {kStart, "e7e8=Q", 'P', 52, 60, 'Q'},
-    {kStart, "e8n", 'P', -1, 60, 'N'},
-    {kStart, "O-O", 'k', 4, 6, 0},
-    {kStart, "0-0-0", 'k', 4, 2, 0},
-    {kAfterE4, "O-O", 'k', 60, 62, 0},
-    {kAfterE4, "o-o-o#", 'k', 60, 58, 0},
+    {kStart, "Nb1d2", 'N', 1, 11, 0},     {kStart, "Nbd2", 'N', -19, 11, 0}, {kStart, "N1d2", 'N', -10, 11, 0},
+    {kStart, "Nd", 'N', -1, -17, 0},      {kStart, "N3", 'N', -1, -8, 0},    {kStart, "e4", 'P', -1, 28, 0},
+    {kStart, "exd5", 'P', -16, 35, 0},    {kStart, "g1f3", 'N', 6, 21, 0},  // the letter of the piece on the origin
+    {kStart, "e3e4", 'P', 20, 28, 0},                                       // an empty origin gives P
+    {kStart, "e7e8=Q", 'P', 52, 60, 'Q'}, {kStart, "e8n", 'P', -1, 60, 'N'}, {kStart, "O-O", 'k', 4, 6, 0},
+    {kStart, "0-0-0", 'k', 4, 2, 0},      {kAfterE4, "O-O", 'k', 60, 62, 0}, {kAfterE4, "o-o-o#", 'k', 60, 58, 0},
     {kStart, "K", 'K', -1, -1, 0},
 };
 

@@ -49,12 +49,18 @@ std::string PlainMoveToSan(const CPosition& position, Move move) {
 
 int PieceType(char letter) {
     switch (letter) {
-        case 'P': return PAWN;
-        case 'N': return KNIGHT;
-        case 'B': return BISHOP;
-        case 'R': return ROOK;
-        case 'Q': return QUEEN;
-        default: return KING;
+        case 'P':
+            return PAWN;
+        case 'N':
+            return KNIGHT;
+        case 'B':
+            return BISHOP;
+        case 'R':
+            return ROOK;
+        case 'Q':
+            return QUEEN;
+        default:
+            return KING;
     }
 }
 

@@ -38,17 +38,17 @@ TEST_P(VariantTest, MatchesExactly) {
     EXPECT_EQ(r.code, c.code);
 }
 
-const std::string kRefusedCastling = "Warning: Line 5: Invalid move: 1. \"O-O-O\" -- game truncated\n"
-                                     "Warning: Line 11: Invalid move: 1. \"O-O\" -- game truncated\n"
-                                     "Warning: Line 17: Invalid move: 1. \"O-O-O\" -- game truncated\n"
-                                     "Warning: Line 23: Invalid move: 1. \"O-O-O\" -- game truncated\n"
-                                     "Warning: Line 29: Invalid move: 1. \"Kxg1\" -- game truncated\n";
+const std::string kRefusedCastling =
+    "Warning: Line 5: Invalid move: 1. \"O-O-O\" -- game truncated\n"
+    "Warning: Line 11: Invalid move: 1. \"O-O\" -- game truncated\n"
+    "Warning: Line 17: Invalid move: 1. \"O-O-O\" -- game truncated\n"
+    "Warning: Line 23: Invalid move: 1. \"O-O-O\" -- game truncated\n"
+    "Warning: Line 29: Invalid move: 1. \"Kxg1\" -- game truncated\n";
 
-const std::string kRefusedVariants = kLoadError + "41: Invalid start position\n" + kLoadError +
-                                     "47: Invalid start position\n" + kLoadError + "53: Invalid start position\n" +
-                                     kLoadError + "59: Invalid start position\n" + kLoadError +
-                                     "64: Unsupported variant \"Crazyhouse\"\n" + kLoadError +
-                                     "75: Unsupported variant \"Three-check\"\n";
+const std::string kRefusedVariants =
+    kLoadError + "41: Invalid start position\n" + kLoadError + "47: Invalid start position\n" + kLoadError +
+    "53: Invalid start position\n" + kLoadError + "59: Invalid start position\n" + kLoadError +
+    "64: Unsupported variant \"Crazyhouse\"\n" + kLoadError + "75: Unsupported variant \"Three-check\"\n";
 
 const VariantCase kVariantCases[] = {
     // Castling from b1 on the queen's side (Shredder-FEN), from g1 where the
@@ -62,15 +62,18 @@ const VariantCase kVariantCases[] = {
     // Castling refused: the rook's way blocked, a crossed square attacked,
     // the landing square attacked only once the rook has moved, no right on
     // that side, the king's move onto its rook.
-    {"Chess960CastlingRefused", "chess960-refused.pgn", {"-e", "-l"}, "chess960-refused-e-l.epd", kRefusedCastling,
-     0},
+    {"Chess960CastlingRefused", "chess960-refused.pgn", {"-e", "-l"}, "chess960-refused-e-l.epd", kRefusedCastling, 0},
     // The variant names: Chess960 in several spellings and from a
     // Shredder-FEN field alone (the start needs Chess960 rules); the
     // standard names read the same start by the standard rules and refuse
     // it; other variants are refused by name, and -k goes on after them.
     {"VariantNamesKeepGoing", "variants.pgn", {"-e", "-k"}, "variants-e-k.epd", kRefusedVariants, 4},
-    {"UnsupportedVariantEndsTheRun", "variants.pgn", {"-e"}, "variants-e.epd",
-     kLoadError + "41: Invalid start position\n", 4},
+    {"UnsupportedVariantEndsTheRun",
+     "variants.pgn",
+     {"-e"},
+     "variants-e.epd",
+     kLoadError + "41: Invalid start position\n",
+     4},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2e, VariantTest, ::testing::ValuesIn(kVariantCases),

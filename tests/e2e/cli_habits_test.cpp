@@ -83,11 +83,18 @@ const StdinCase kStdinCases[] = {
     {"Worked", "worked.pgn", {}, "worked.fen", "", 0},
     {"WorkedEpdVariationsLeaves", "worked.pgn", {"-e", "-v", "-l"}, "worked-v-l.epd", "", 0},
     {"SingleGame", "three-games.pgn", {"-s"}, "three-games-s.fen", "", 0},
-    {"LoadErrorAfterTwoGames", "three-games.pgn", {}, "three-games.fen",
-     "Error loading PGN: Error: Line 11: Missing ')' after variation\n", 4},
+    {"LoadErrorAfterTwoGames",
+     "three-games.pgn",
+     {},
+     "three-games.fen",
+     "Error loading PGN: Error: Line 11: Missing ')' after variation\n",
+     4},
     {"ByteOrderMarkSkipped", "bom.pgn", {}, "worked.fen", "", 0},
     {"Empty", "empty.pgn", {}, "", "", 0},
-    {"InvalidMoveWarnings", "invalid-move.pgn", {}, "invalid-move.fen",
+    {"InvalidMoveWarnings",
+     "invalid-move.pgn",
+     {},
+     "invalid-move.fen",
      "Warning: Line 3: Invalid move: 2. \"Qz9\" -- game truncated\n"
      "Warning: Line 7: Invalid move: 2... \"Ke7\" -- game truncated\n",
      0},
@@ -158,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(CliHabits, ExistingNameTest, ::testing::Values("-", "--
 // Words near the habits are file names as before.
 TEST(CliHabitsFileNames, WordsLikeTheHabitsAreFileNames) {
     ScratchDir dir;
-    for (const char* name : {"-H", "-help", "--HELP", "--Help", "/h", "-?", "--versions", "-version", "-V", "--",
-                             "-e", "--stdin"}) {
+    for (const char* name :
+         {"-H", "-help", "--HELP", "--Help", "/h", "-?", "--versions", "-version", "-V", "--", "-e", "--stdin"}) {
         SCOPED_TRACE(name);
         const RunResult r = RunMovetrace({name}, PipeSetup(dir.Path(), Fixture("worked.pgn")));
         ExpectResult(r, "", "Failed to open file: "s + name + "\n", 3);
@@ -253,8 +260,7 @@ TEST_P(SignatureTest, StandardInputGetsTheHint) {
     for (const char* name : {"-", "/dev/stdin", "/dev/fd/0"}) {
         SCOPED_TRACE(name);
         ExpectResult(RunMovetrace({name}, PipeSetup(dir.Path(), c.bytes)), "", kLineOneError + c.stdinHint + "\n", 4);
-        ExpectResult(RunMovetrace({name}, RedirectSetup(dir.Path(), path)), "", kLineOneError + c.stdinHint + "\n",
-                     4);
+        ExpectResult(RunMovetrace({name}, RedirectSetup(dir.Path(), path)), "", kLineOneError + c.stdinHint + "\n", 4);
     }
 }
 
@@ -266,8 +272,8 @@ TEST_P(SignatureTest, KeepGoingEndsAtTheFirstFailure) {
     const std::string bytes = c.bytes + "\n[Event \"by chance\"]\n\n1. e4 *\n";
     ScratchDir dir;
     dir.Write(c.fileName, bytes);
-    const std::vector<std::vector<std::string>> switchSets = {
-        {"-k"}, {"-k", "-e", "-v", "-l"}, {"-k", "-s"}, {"-k", "-j2"}, {"-e", "-k", "-j8"}, {"-j2"}};
+    const std::vector<std::vector<std::string>> switchSets = {{"-k"},        {"-k", "-e", "-v", "-l"}, {"-k", "-s"},
+                                                              {"-k", "-j2"}, {"-e", "-k", "-j8"},      {"-j2"}};
     for (const std::vector<std::string>& switches : switchSets) {
         SCOPED_TRACE(switches.back());
         ExpectResult(RunMovetrace(Args(c.fileName, switches), dir.Path()), "", kLineOneError + c.fileHint + "\n", 4);
@@ -283,7 +289,9 @@ const SignatureCase kSignatureCases[] = {
     {"Bzip2", "games.pgn.bz2", "BZh91AY&SY\xd4\xa9\x45\x2d\0\0\n"s,
      "movetrace: games.pgn.bz2 looks bzip2-compressed; try: bzip2 -dc games.pgn.bz2 | movetrace -",
      "movetrace: standard input looks bzip2-compressed; try: bzip2 -dc FILE | movetrace -"},
-    {"Xz", "games.pgn.xz", "\xfd" "7zXZ\0\0\x04\xe6\xd6\xb4\x46\n"s,
+    {"Xz", "games.pgn.xz",
+     "\xfd"
+     "7zXZ\0\0\x04\xe6\xd6\xb4\x46\n"s,
      "movetrace: games.pgn.xz looks xz-compressed; try: xz -dc games.pgn.xz | movetrace -",
      "movetrace: standard input looks xz-compressed; try: xz -dc FILE | movetrace -"},
     {"Zstd", "games.pgn.zst", "\x28\xb5\x2f\xfd\x64\xc6\x00\x9d\n\x0a"s,
@@ -323,7 +331,8 @@ TEST(CliHabitsHint, FileNameIsOneShellWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
         dir.Write(c.fileName, "\x1f\x8b\x08\0"s);
-        const std::string hint = "movetrace: " + c.word + " looks gzip-compressed; try: gzip -dc " + c.word + " | movetrace -\n";
+        const std::string hint =
+            "movetrace: " + c.word + " looks gzip-compressed; try: gzip -dc " + c.word + " | movetrace -\n";
         ExpectResult(RunMovetrace({c.fileName}, dir.Path()), "", kLineOneError + hint, 4);
     }
 }
@@ -360,9 +369,15 @@ const NoHintCase kNoHintCases[] = {
     // never begins with one.
     {"SignatureAfterByteOrderMark", "\xef\xbb\xbf\x1f\x8b\x08\0"s, "", kLineOneError, 4},
     {"PkText", "PKG notes\n"s, "", kLineOneError, 4},
-    {"CutGzip", "\x1f" "x\x8b"s, "", kLineOneError, 4},
+    {"CutGzip",
+     "\x1f"
+     "x\x8b"s,
+     "", kLineOneError, 4},
     {"CutBzip2", "BZ\n"s, "", kLineOneError, 4},
-    {"CutXz", "\xfd" "7zXZ\n"s, "", kLineOneError, 4},
+    {"CutXz",
+     "\xfd"
+     "7zXZ\n"s,
+     "", kLineOneError, 4},
     {"CutZstd", "\x28\xb5\x2f\n"s, "", kLineOneError, 4},
     {"CutZip", "PK\x03\n"s, "", kLineOneError, 4},
     // Compressed bytes after a game that loads: the failure is on line 5.
@@ -372,8 +387,8 @@ const NoHintCase kNoHintCases[] = {
     // there, but the input begins with a tag.
     {"LineOneFailureOfASecondGame", "[Event \"x\"]\r\r1. e4 *\r\x1f\x8b\x08\0"s, "start.fen", kLineOneError, 4},
     // Signatures inside a game that loads.
-    {"SignaturesInsideAGame", "[Event \"PK\x03\x04\"]\n[Site \"\x1f\x8b\"]\n\n1. e4 {BZh (\xb5/\xfd} *\n"s,
-     "start.fen", "", 0},
+    {"SignaturesInsideAGame", "[Event \"PK\x03\x04\"]\n[Site \"\x1f\x8b\"]\n\n1. e4 {BZh (\xb5/\xfd} *\n"s, "start.fen",
+     "", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(CliHabits, NoHintTest, ::testing::ValuesIn(kNoHintCases),

@@ -10,9 +10,9 @@ namespace {
 const std::string kLoadError = "Error loading PGN: Error: Line ";
 
 // What the run over keep-going.pgn with -k writes to standard error.
-const std::string kKeepGoingErr = kLoadError + "5: No PGN Headers found\n" + kLoadError +
-                                  "10: No PGN Headers found\n" + kLoadError + "15: Invalid start position\n" +
-                                  kLoadError + "22: Missing ')' after variation\n" +
+const std::string kKeepGoingErr = kLoadError + "5: No PGN Headers found\n" + kLoadError + "10: No PGN Headers found\n" +
+                                  kLoadError + "15: Invalid start position\n" + kLoadError +
+                                  "22: Missing ')' after variation\n" +
                                   "Warning: Line 26: Invalid move: 2... \"Zz9\" -- game truncated\n";
 
 // ---------------------------------------------------------------------------
@@ -94,8 +94,12 @@ const OutputCase kOutputCases[] = {
     // "() () *": the root has children, none of them a move.
     {"EmptyVariationsFen", {}, "empty-variations.pgn", "start.fen", "", 0},
     {"EmptyVariationsEpd", {"-e"}, "empty-variations.pgn", "start.epd", "", 0},
-    {"EmptyVariationsEpdVariationsLeaves", {"-e", "-v", "-l"}, "empty-variations.pgn", "empty-variations-v-l.epd",
-     "", 0},
+    {"EmptyVariationsEpdVariationsLeaves",
+     {"-e", "-v", "-l"},
+     "empty-variations.pgn",
+     "empty-variations-v-l.epd",
+     "",
+     0},
 
     // "(1. d4 d5) 1. e4 e5": the main line starts with a container.
     {"LeadingVariationFen", {}, "leading-variation.pgn", "leading-variation.fen", "", 0},
@@ -116,10 +120,8 @@ const OutputCase kOutputCases[] = {
     {"ByteOrderMarkSkipped", {}, "bom.pgn", "worked.fen", "", 0},
 
     // Line ends: CR LF counts lines, CR alone does not.
-    {"CrLfLineEnds", {}, "crlf.pgn", "crlf.fen",
-     "Warning: Line 7: Invalid move: 1... \"Zz9\" -- game truncated\n", 0},
-    {"CrOnlyLineEnds", {}, "cr.pgn", "crlf.fen", "Warning: Line 1: Invalid move: 1... \"Zz9\" -- game truncated\n",
-     0},
+    {"CrLfLineEnds", {}, "crlf.pgn", "crlf.fen", "Warning: Line 7: Invalid move: 1... \"Zz9\" -- game truncated\n", 0},
+    {"CrOnlyLineEnds", {}, "cr.pgn", "crlf.fen", "Warning: Line 1: Invalid move: 1... \"Zz9\" -- game truncated\n", 0},
 
     // Several games; the loop ends at the first one that fails to load.
     {"ThirdGameFails", {}, "three-games.pgn", "three-games.fen", kLoadError + "11: Missing ')' after variation\n", 4},
@@ -128,16 +130,27 @@ const OutputCase kOutputCases[] = {
     {"SingleGameIgnoresBrokenSecond", {"-s"}, "broken-second.pgn", "start-e4.fen", "", 0},
     {"FileBeginsWithMovetext", {}, "movetext-first.pgn", "", kLoadError + "1: No PGN Headers found\n", 4},
     {"InvalidStartPosition", {}, "bad-fen.pgn", "", kLoadError + "4: Invalid start position\n", 4},
-    {"StrayParenthesisBeforeMoreMovetext", {}, "stray-paren.pgn", "start-e4.fen",
-     kLoadError + "3: No PGN Headers found\n", 4},
+    {"StrayParenthesisBeforeMoreMovetext",
+     {},
+     "stray-paren.pgn",
+     "start-e4.fen",
+     kLoadError + "3: No PGN Headers found\n",
+     4},
     {"StrayParenthesisAtEnd", {}, "stray-paren-end.pgn", "start-e4.fen", "", 0},
     // An invalid move inside a variation cuts that variation only.
-    {"InvalidMoveInsideVariation", {"-v", "-l"}, "invalid-in-variation.pgn", "invalid-in-variation-v-l.fen",
-     "Warning: Line 3: Invalid move: 1... \"Zz9\" -- variation truncated\n", 0},
+    {"InvalidMoveInsideVariation",
+     {"-v", "-l"},
+     "invalid-in-variation.pgn",
+     "invalid-in-variation-v-l.fen",
+     "Warning: Line 3: Invalid move: 1... \"Zz9\" -- variation truncated\n",
+     0},
     // In nested variations, right before ")", several in one game (each
     // warning on its own line, in input order), and empty variations, which
     // hold no position.
-    {"InvalidMovesInVariations", {"-e", "-v", "-l"}, "variation-cut.pgn", "variation-cut-e-v-l.epd",
+    {"InvalidMovesInVariations",
+     {"-e", "-v", "-l"},
+     "variation-cut.pgn",
+     "variation-cut-e-v-l.epd",
      "Warning: Line 3: Invalid move: 1... \"Zz9\" -- variation truncated\n"
      "Warning: Line 7: Invalid move: 2. \"Qq9\" -- variation truncated\n"
      "Warning: Line 11: Invalid move: 1. \"Zz9\" -- variation truncated\n"
@@ -146,28 +159,50 @@ const OutputCase kOutputCases[] = {
      0},
     // A variation left open after its invalid move: the result ends the
     // skipped variation, and the next game's "[" stands in place of ")".
-    {"VariationLeftOpenAfterInvalidMove", {}, "variation-cut-open.pgn", "start-e4.fen",
-     kLoadError + "9: Missing ')' after variation\n", 4},
+    {"VariationLeftOpenAfterInvalidMove",
+     {},
+     "variation-cut-open.pgn",
+     "start-e4.fen",
+     kLoadError + "9: Missing ')' after variation\n",
+     4},
 
     // Castling with check and mate suffixes, written with zeros too, "0-0-0+"
     // next to the result "0-1".
-    {"CastlingSuffixesAndZeros", {"-e", "-v"}, "castling.pgn", "castling-e-v.epd",
-     "Warning: Line 13: Invalid move: 5... \"0-0-0\" -- variation truncated\n", 0},
+    {"CastlingSuffixesAndZeros",
+     {"-e", "-v"},
+     "castling.pgn",
+     "castling-e-v.epd",
+     "Warning: Line 13: Invalid move: 5... \"0-0-0\" -- variation truncated\n",
+     0},
     // Escape lines ("%" first on a line) at the start, between games, inside
     // a game and at the end; they count as lines.
-    {"EscapeLines", {}, "escape-lines.pgn", "escape-lines.fen",
-     "Warning: Line 12: Invalid move: 2. \"Zz9\" -- game truncated\n", 0},
+    {"EscapeLines",
+     {},
+     "escape-lines.pgn",
+     "escape-lines.fen",
+     "Warning: Line 12: Invalid move: 2. \"Zz9\" -- game truncated\n",
+     0},
     // Byte-order marks after blank lines between games, one before an
     // escape line, one alone on a line.
-    {"ByteOrderMarksBetweenGames", {"-l"}, "bom-between-games.pgn", "bom-between-games-l.fen",
-     "Warning: Line 13: Invalid move: 1... \"Zz9\" -- game truncated\n", 0},
+    {"ByteOrderMarksBetweenGames",
+     {"-l"},
+     "bom-between-games.pgn",
+     "bom-between-games-l.fen",
+     "Warning: Line 13: Invalid move: 1... \"Zz9\" -- game truncated\n",
+     0},
 
     // An invalid move cuts its game short; the run goes on, exit code 0.
-    {"InvalidMoveWarnings", {}, "invalid-move.pgn", "invalid-move.fen",
+    {"InvalidMoveWarnings",
+     {},
+     "invalid-move.pgn",
+     "invalid-move.fen",
      "Warning: Line 3: Invalid move: 2. \"Qz9\" -- game truncated\n"
      "Warning: Line 7: Invalid move: 2... \"Ke7\" -- game truncated\n",
      0},
-    {"InvalidMoveWarningsLeaves", {"-l"}, "invalid-move.pgn", "invalid-move-l.fen",
+    {"InvalidMoveWarningsLeaves",
+     {"-l"},
+     "invalid-move.pgn",
+     "invalid-move-l.fen",
      "Warning: Line 3: Invalid move: 2. \"Qz9\" -- game truncated\n"
      "Warning: Line 7: Invalid move: 2... \"Ke7\" -- game truncated\n",
      0},
@@ -179,22 +214,37 @@ const OutputCase kOutputCases[] = {
     // the rules refuse (two failures in a row), a variation left open
     // before a comment that spans lines and holds a "[" line.
     {"KeepGoing", {"-k"}, "keep-going.pgn", "keep-going-k.fen", kKeepGoingErr, 4},
-    {"KeepGoingEpdVariationsLeaves", {"-k", "-e", "-v", "-l"}, "keep-going.pgn", "keep-going-k-e-v-l.epd",
-     kKeepGoingErr, 4},
+    {"KeepGoingEpdVariationsLeaves",
+     {"-k", "-e", "-v", "-l"},
+     "keep-going.pgn",
+     "keep-going-k-e-v-l.epd",
+     kKeepGoingErr,
+     4},
     {"KeepGoingWhite", {"/K", "-w"}, "keep-going.pgn", "keep-going-k-w.fen", kKeepGoingErr, 4},
     {"KeepGoingBlack", {"-b", "-keep"}, "keep-going.pgn", "keep-going-k-b.fen", kKeepGoingErr, 4},
-    {"WithoutKeepGoingTheFirstFailureEnds", {}, "keep-going.pgn", "start-e4.fen",
-     kLoadError + "5: No PGN Headers found\n", 4},
+    {"WithoutKeepGoingTheFirstFailureEnds",
+     {},
+     "keep-going.pgn",
+     "start-e4.fen",
+     kLoadError + "5: No PGN Headers found\n",
+     4},
     // -s stops after the first game, whether it loads or not.
     {"KeepGoingSingleGame", {"-k", "-s"}, "keep-going.pgn", "start-e4.fen", "", 0},
-    {"KeepGoingSingleFailingGame", {"-s", "-k"}, "movetext-first.pgn", "", kLoadError + "1: No PGN Headers found\n",
-     4},
+    {"KeepGoingSingleFailingGame", {"-s", "-k"}, "movetext-first.pgn", "", kLoadError + "1: No PGN Headers found\n", 4},
     // A failure in the last game, followed only by blank lines.
-    {"KeepGoingFailureAtTheEnd", {"-k", "-l"}, "keep-going-end.pgn", "keep-going-end-k-l.fen",
-     kLoadError + "10: Missing ')' after variation\n", 4},
+    {"KeepGoingFailureAtTheEnd",
+     {"-k", "-l"},
+     "keep-going-end.pgn",
+     "keep-going-end-k-l.fen",
+     kLoadError + "10: Missing ')' after variation\n",
+     4},
     // The next game's "[", met in place of ")", starts that game.
-    {"KeepGoingFromThePushedBackBracket", {"-k"}, "three-games.pgn", "three-games-k.fen",
-     kLoadError + "11: Missing ')' after variation\n", 4},
+    {"KeepGoingFromThePushedBackBracket",
+     {"-k"},
+     "three-games.pgn",
+     "three-games-k.fen",
+     kLoadError + "11: Missing ')' after variation\n",
+     4},
     {"KeepGoingWithNothingAfter", {"-k"}, "bad-fen.pgn", "", kLoadError + "4: Invalid start position\n", 4},
     {"KeepGoingWithoutFailures", {"-k", "-e", "-v", "-l"}, "worked.pgn", "worked-v-l.epd", "", 0},
 

@@ -49,8 +49,11 @@ const LabelCase kLabelCases[] = {
     {"LabelsVariationsLeaves", {"-g", "-v", "-l", "-k"}, "labels-g-v-l-k.epd", kBadStart + kCutShort, 4},
     {"LabelsWhiteToMove", {"-g", "-w", "-k"}, "labels-g-w-k.epd", kBadStart + kCutShort, 4},
     {"LabelsOnThreads", {"-g", "-k", "-j3"}, "labels-g-k.epd", kBadStart + kCutShort, 4},
-    {"LabelsOnThreadsVariationsLeaves", {"-g", "-v", "-l", "-k", "-j8"}, "labels-g-v-l-k.epd",
-     kBadStart + kCutShort, 4},
+    {"LabelsOnThreadsVariationsLeaves",
+     {"-g", "-v", "-l", "-k", "-j8"},
+     "labels-g-v-l-k.epd",
+     kBadStart + kCutShort,
+     4},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2e, LabelTest, ::testing::ValuesIn(kLabelCases),
@@ -62,8 +65,8 @@ TEST(E2eLabels, SingleGameWithLabels) {
         " c0 \"Anderssen, Adolf-Kieseritzky, Lionel, Casual game, London ENG, 1851.06.21\"; c1 \"1-0\";\n";
     EXPECT_EQ(r.out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - fmvn 1; hmvc 0; pm e4;" + labels +
                          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - fmvn 1; hmvc 0; pm e5; vm c5;" +
-                         labels +
-                         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - fmvn 2; hmvc 0; pm f4;" + labels);
+                         labels + "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - fmvn 2; hmvc 0; pm f4;" +
+                         labels);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
 }

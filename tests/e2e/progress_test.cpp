@@ -112,7 +112,16 @@ private:
 
 // "movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"
 bool IsLineOfAPipe(const std::string& line) {
-    return FormReader(line).Text("movetrace: ").Size().Text(", ").Games().Text(", ").Positions().Text(", ").Rate().Done();
+    return FormReader(line)
+        .Text("movetrace: ")
+        .Size()
+        .Text(", ")
+        .Games()
+        .Text(", ")
+        .Positions()
+        .Text(", ")
+        .Rate()
+        .Done();
 }
 
 // "movetrace: 1.21 GB of 3.87 GB (31%), 1,234,567 games, 98.2 M positions,
@@ -127,8 +136,8 @@ bool IsLineOfAFile(const std::string& line) {
 
 // "movetrace: GAMES, POSITIONS in 0:42 (3.87 GB, 92 MB/s)" and the tail,
 // with the counts given where they are not empty.
-bool IsSummary(const std::string& line, const std::string& games, const std::string& positions,
-               const std::string& size, const std::string& tail) {
+bool IsSummary(const std::string& line, const std::string& games, const std::string& positions, const std::string& size,
+               const std::string& tail) {
     FormReader reader(line);
     reader.Text("movetrace: ");
     games.empty() ? reader.Games() : reader.Text(games);
@@ -145,12 +154,13 @@ TEST(ProgressLine, FormsOfItsTexts) {
     EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.2 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"));
     EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412.1 MB/s"));
     EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.21 GB, 1234567 games, 98.2 M positions, 412 MB/s"));
-    EXPECT_TRUE(IsLineOfAFile("movetrace: 1.21 GB of 3.87 GB (31%), 1,234,567 games, 98.2 M positions, 412 MB/s, "
-                              "0:06 left"));
+    EXPECT_TRUE(
+        IsLineOfAFile("movetrace: 1.21 GB of 3.87 GB (31%), 1,234,567 games, 98.2 M positions, 412 MB/s, "
+                      "0:06 left"));
     EXPECT_TRUE(IsLineOfAFile("movetrace: 0 B of 3.87 GB (0%), 0 games, 0 positions, 0 B/s"));
     EXPECT_FALSE(IsLineOfAFile("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"));
-    EXPECT_TRUE(IsSummary("movetrace: 7 games, 238 positions in 0:02 (7.28 kB, 3.6 kB/s); 1 game cut short",
-                          "7 games", "238 positions", "", "; 1 game cut short"));
+    EXPECT_TRUE(IsSummary("movetrace: 7 games, 238 positions in 0:02 (7.28 kB, 3.6 kB/s); 1 game cut short", "7 games",
+                          "238 positions", "", "; 1 game cut short"));
     EXPECT_FALSE(IsSummary("movetrace: 7 games, 238 positions in 0:02 (7.28 kB, 3.6 kB/s)", "6 games", "", "", ""));
 }
 
@@ -248,8 +258,8 @@ struct ScreenCase {
     int games;         // written; -1: as many as the output took before it failed
     const char* tail;  // the summary's end, after the size and rate
     std::string stdoutPath = "";
-    bool readsAll = true;  // the run reads all of its input
-    bool closesOutput = false;  // standard output is a pipe closed once the line stands
+    bool readsAll = true;         // the run reads all of its input
+    bool closesOutput = false;    // standard output is a pipe closed once the line stands
     bool sigpipeIgnored = false;  // the run starts with SIGPIPE ignored
 };
 
@@ -264,16 +274,34 @@ const std::vector<std::string> kEndAtFailure = {kGame, kGame, kGame, kNoHeaders 
 const ScreenCase kScreenCases[] = {
     {"KeepGoing", {"-", "-k"}, kMessagesAmid, {3, 4}, 4, 7, "; 1 game failed to load, 1 cut short"},
     {"KeepGoingThreads", {"-", "-k", "-j2"}, kMessagesAmid, {3, 4}, 4, 7, "; 1 game failed to load, 1 cut short"},
-    {"EveryOutputSwitch", {"-", "-e", "-v", "-l", "-g", "-b", "-k"}, kMessagesAmid, {3, 4}, 4, 7,
+    {"EveryOutputSwitch",
+     {"-", "-e", "-v", "-l", "-g", "-b", "-k"},
+     kMessagesAmid,
+     {3, 4},
+     4,
+     7,
      "; 1 game failed to load, 1 cut short"},
-    {"WhiteToMoveThreads", {"-", "-w", "-k", "-j3"}, kMessagesAmid, {3, 4}, 4, 7, "; 1 game failed to load, 1 cut short"},
+    {"WhiteToMoveThreads",
+     {"-", "-w", "-k", "-j3"},
+     kMessagesAmid,
+     {3, 4},
+     4,
+     7,
+     "; 1 game failed to load, 1 cut short"},
     {"FailedLoadEndsTheRun", {"-"}, kEndAtFailure, {3}, 4, 3, "; 1 game failed to load"},
     {"FailedLoadEndsTheRunThreads", {"-", "-j2"}, kEndAtFailure, {3}, 4, 3, "; 1 game failed to load"},
     {"CutShortOnly", {"-"}, {kGame, kCutShort, kGame}, {1, 2}, 0, 3, "; 1 game cut short"},
     // The hint for a compressed input comes before the summary; the line
     // stands while the first bytes are waited for.
-    {"CompressedInput", {"-"}, {"\x1f\x8b\x08", std::string("\0\0\0\0\0junk\n", 10)}, {1}, 4, 0,
-     "; 1 game failed to load", "", false},
+    {"CompressedInput",
+     {"-"},
+     {"\x1f\x8b\x08", std::string("\0\0\0\0\0junk\n", 10)},
+     {1},
+     4,
+     0,
+     "; 1 game failed to load",
+     "",
+     false},
     // "Error writing output" comes before the summary.
     {"OutputFails", {"-"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
     {"OutputFailsThreads", {"-", "-j2"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
@@ -310,8 +338,7 @@ TEST_P(ProgressScreen, HoldsTheMessagesThenTheSummary) {
         EXPECT_EQ(plain.code, c.code);
         EXPECT_EQ(run.out, plain.out);
     }
-    for (const std::string& line : DrawnLines(run.terminal))
-        EXPECT_TRUE(IsLineOfAPipe(line)) << line;
+    for (const std::string& line : DrawnLines(run.terminal)) EXPECT_TRUE(IsLineOfAPipe(line)) << line;
 
     std::string unexpected;
     const std::string screen = Screen(run.terminal, &unexpected);

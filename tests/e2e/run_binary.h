@@ -30,12 +30,12 @@ struct RunResult {
 // How a run is set up. By default standard input is /dev/null and both output
 // streams are captured apart.
 struct RunSetup {
-    std::string dir = ".";             // working directory of the child
+    std::string dir = ".";  // working directory of the child
     std::string stdinPath = "/dev/null";
-    bool stdinFromPipe = false;        // feed stdinData through a pipe instead
+    bool stdinFromPipe = false;  // feed stdinData through a pipe instead
     std::string stdinData;
-    std::string stdoutPath;            // write standard output there, uncaptured
-    bool stderrIntoStdout = false;     // one captured stream, in write order
+    std::string stdoutPath;              // write standard output there, uncaptured
+    bool stderrIntoStdout = false;       // one captured stream, in write order
     bool inheritIgnoredSigpipe = false;  // child starts with SIGPIPE ignored
 };
 

@@ -178,9 +178,9 @@ inline TerminalResult RunOnTerminal(const TerminalSetup& setup) {
             break;
         }
         if (inPipe[1] >= 0 && pending.empty() && now >= nextFeed) {
-            const bool held = std::find(setup.holdBefore.begin(), setup.holdBefore.end(), fed) !=
-                                  setup.holdBefore.end() &&
-                              !ProgressLineStands(result.terminal);
+            const bool held =
+                std::find(setup.holdBefore.begin(), setup.holdBefore.end(), fed) != setup.holdBefore.end() &&
+                !ProgressLineStands(result.terminal);
             if (held) {
             } else if (fed < setup.feed.size()) {
                 pending = setup.feed[fed++];

@@ -64,9 +64,7 @@ struct NamePair {
     bool same;
 };
 
-void PrintTo(const NamePair& pair, std::ostream* out) {
-    *out << '"' << pair.stored << "\" / \"" << pair.sought << '"';
-}
+void PrintTo(const NamePair& pair, std::ostream* out) { *out << '"' << pair.stored << "\" / \"" << pair.sought << '"'; }
 
 class TagNameCaseTest : public ::testing::TestWithParam<NamePair> {};
 
@@ -84,15 +82,15 @@ TEST_P(TagNameCaseTest, OnlyAsciiLettersAreFolded) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, TagNameCaseTest,
-    ::testing::Values(NamePair{"PlyCount", "plycount", true}, NamePair{"TimeControl", "TIMECONTROL", true},
-                      NamePair{"A_Z", "a_z", true},
-                      // '@' and '`', '[' and '{', '^' and '~' differ in the case bit only.
-                      NamePair{"X@", "x`", false}, NamePair{"X[", "x{", false}, NamePair{"X^", "x~", false},
-                      // Latin-1 capital and small A with diaeresis.
-                      NamePair{"\xC4r", "\xE4r", false}, NamePair{"\xC4R", "\xC4r", true},
-                      NamePair{"Tag", "Tag ", false}));
+INSTANTIATE_TEST_SUITE_P(Pairs, TagNameCaseTest,
+                         ::testing::Values(NamePair{"PlyCount", "plycount", true},
+                                           NamePair{"TimeControl", "TIMECONTROL", true}, NamePair{"A_Z", "a_z", true},
+                                           // '@' and '`', '[' and '{', '^' and '~' differ in the case bit only.
+                                           NamePair{"X@", "x`", false}, NamePair{"X[", "x{", false},
+                                           NamePair{"X^", "x~", false},
+                                           // Latin-1 capital and small A with diaeresis.
+                                           NamePair{"\xC4r", "\xE4r", false}, NamePair{"\xC4R", "\xC4r", true},
+                                           NamePair{"Tag", "Tag ", false}));
 
 TEST(GameTest, ManyTagsKeepTheirOrderAndAreFoundIgnoringCase) {
     CGame game;
@@ -169,7 +167,6 @@ TEST(GameTest, StartPositionComesFromTheFenTagInAnyCase) {
         EXPECT_EQ(start.halfMoveClock, 12) << name;
     }
 }
-
 
 // A record reused over games (whose strings keep their storage for the next
 // one, long and short) holds the tags a fresh record would.

@@ -13,17 +13,17 @@ namespace {
 using Token = std::pair<PgnTokenType, std::string>;
 
 const char* TypeName(PgnTokenType type) {
-    static const char* const kNames[] = {"String",  "Integer",    "Symbol",      "Period",
-                                         "LeftBracket", "RightBracket", "LeftParen", "RightParen",
-                                         "LeftAngle", "RightAngle", "Nag",        "Comment",
-                                         "Result",  "Other",      "EndOfLine",   "EndOfInput"};
+    static const char* const kNames[] = {
+        "String",    "Integer",    "Symbol", "Period",  "LeftBracket", "RightBracket", "LeftParen", "RightParen",
+        "LeftAngle", "RightAngle", "Nag",    "Comment", "Result",      "Other",        "EndOfLine", "EndOfInput"};
     return type >= 0 && type <= 15 ? kNames[type] : "?";
 }
 
 // One line per token, so that a failure shows where the lists part.
 std::string Describe(const std::vector<Token>& tokens) {
     std::string text;
-    for (const Token& t : tokens) text += std::string(TypeName(t.first)) + " " + testing::PrintToString(t.second) + "\n";
+    for (const Token& t : tokens)
+        text += std::string(TypeName(t.first)) + " " + testing::PrintToString(t.second) + "\n";
     return text;
 }
 
@@ -117,7 +117,8 @@ TEST(PgnLexer, TokenTable) {
         {"a_b", true, {Sym("a_b")}},
         {"Nf3,", true, {Sym("Nf3"), Oth(",")}},
         {"e4(e5)", true, {Sym("e4"), {tokLeftParen, "("}, Sym("e5"), {tokRightParen, ")"}}},
-        {"[]<>.", true,
+        {"[]<>.",
+         true,
          {{tokLeftBracket, "["}, {tokRightBracket, "]"}, {tokLeftAngle, "<"}, {tokRightAngle, ">"}, kPeriod}},
         {"\xE9t\xFF", true, {Oth("\xE9"), Sym("t"), Oth("\xFF")}},
         // Strings.
@@ -291,11 +292,8 @@ TEST(PgnLexer, HugeTokens) {
         PgnTokenType type;
     };
     const Case cases[] = {
-        {"{", 'x', "}", tokComment},
-        {";", 'x', "\n", tokComment},
-        {"\"", 'x', "\"", tokString},
-        {"", 'a', "", tokSymbol},
-        {"", '7', "", tokInteger},
+        {"{", 'x', "}", tokComment}, {";", 'x', "\n", tokComment}, {"\"", 'x', "\"", tokString},
+        {"", 'a', "", tokSymbol},    {"", '7', "", tokInteger},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(TypeName(c.type));

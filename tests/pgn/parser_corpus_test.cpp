@@ -67,9 +67,8 @@ bool IsLoaderMessage(const std::string& message, bool loaded, long long lastLine
         return false;
     if (!loaded) {
         const std::string rest = message.substr(at);
-        return rest == "Unexpected End-of-file" || rest == "No PGN Headers found" ||
-               rest == "Invalid start position" || rest == "Missing ')' after variation" ||
-               rest == "Variations nested too deeply" ||
+        return rest == "Unexpected End-of-file" || rest == "No PGN Headers found" || rest == "Invalid start position" ||
+               rest == "Missing ')' after variation" || rest == "Variations nested too deeply" ||
                (rest.starts_with("Unsupported variant \"") && EndsWith(rest, "\""));
     }
     if (!SkipText(message, at, "Invalid move: ") || !SkipNumber(message, at, number) || number < 1 ||
@@ -114,10 +113,10 @@ int IllegalMoves(CGame& game) {
 }
 
 struct Outcome {
-    int loaded = 0;           // games loaded
-    int truncated = 0;        // of them, cut short at an invalid move
-    std::string failure;      // the message of the load that failed, if one did
-    std::string firstEvent;   // the Event tag of the first game loaded
+    int loaded = 0;          // games loaded
+    int truncated = 0;       // of them, cut short at an invalid move
+    std::string failure;     // the message of the load that failed, if one did
+    std::string firstEvent;  // the Event tag of the first game loaded
 };
 
 struct CorpusCase {

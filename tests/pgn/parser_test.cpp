@@ -206,7 +206,8 @@ TEST(PgnParser, TagPairs) {
         {"[Event \"a\tb\"]\n*", {true, "", "Event=a b", ""}},
         {"[Event \"x\"]]\n*", {true, "", kEventX, ""}},
         {"[Event \"x\"]\r", {true, "", kEventX, ""}},
-        {"[A_very-long+Name#With=Colons:123 \"\xC3\xA9\x7F\"]\n*", {true, "", "A_very-long+Name#With=Colons:123=\xC3\xA9\x7F", ""}},
+        {"[A_very-long+Name#With=Colons:123 \"\xC3\xA9\x7F\"]\n*",
+         {true, "", "A_very-long+Name#With=Colons:123=\xC3\xA9\x7F", ""}},
         // The first token of a game must be "[".
         {"1. e4", {false, Error(1, kNoHeaders), "", ""}},
         {"\n\n  e4 [Event \"x\"]", {false, Error(3, kNoHeaders), "", ""}},
@@ -273,13 +274,13 @@ TEST(PgnParser, InvalidMoves) {
         // far as it was read, and the rest up to its result is dropped.
         {H + "\n1. e4 e5 2. Qz9 Nf6 1-0", {true, Warning(3, "2.", "Qz9"), kEventX, "e4[e5]"}},
         {H + "1. e4 Zz9", {true, Warning(2, "1...", "Zz9"), kEventX, "e4"}},
-        {H + "1. e4 e5 2. Nf3 {c} (2. Nc3) $1 Ke6", {true, Warning(2, "2...", "Ke6"), kEventX,
-                                                      "e4[e5[Nf3$1{c} (Nc3)]]"}},
+        {H + "1. e4 e5 2. Nf3 {c} (2. Nc3) $1 Ke6",
+         {true, Warning(2, "2...", "Ke6"), kEventX, "e4[e5[Nf3$1{c} (Nc3)]]"}},
         {H + "1. e4 e5\n2. Ke3 (2. d4) {x} Nf6", {true, Warning(3, "2.", "Ke3"), kEventX, "e4[e5]"}},
         // Castling with zeros is one move text, refused where castling is not legal.
         {H + "1. 0-0", {true, Warning(2, "1.", "0-0"), kEventX, ""}},
-        {H + "1. Nf3 Nf6 2. g3 g6 3. Bg2 Bg7 4. 0-0 0-0 5. d3 *", {true, "", kEventX,
-                                                                  "Nf3[Nf6[g3[g6[Bg2[Bg7[O-O[O-O[d3]]]]]]]]"}},
+        {H + "1. Nf3 Nf6 2. g3 g6 3. Bg2 Bg7 4. 0-0 0-0 5. d3 *",
+         {true, "", kEventX, "Nf3[Nf6[g3[g6[Bg2[Bg7[O-O[O-O[d3]]]]]]]]"}},
         // Other token types are move texts too.
         {H + "1. \"e4\" e5", {true, "", kEventX, "e4[e5]"}},
         {H + "1. e4 <", {true, Warning(2, "1...", "<"), kEventX, "e4"}},
@@ -295,13 +296,13 @@ TEST(PgnParser, InvalidMoves) {
         // result inside them too; one at the variation's own level ends it.
         {H + "1. e4 (1. d4 (1. c4 Zz9 (1... e5 *) e6) d5) e5 *",
          {true, VariationWarning(2, "1...", "Zz9"), kEventX, "e4[e5] (d4[d5]) (c4)"}},
-        {H + "1. e4 (1. d4 Zz9 (1... e5 *) Nf6 *) e5 *", {true, VariationWarning(2, "1...", "Zz9"), kEventX,
-                                                             "e4[e5] (d4)"}},
+        {H + "1. e4 (1. d4 Zz9 (1... e5 *) Nf6 *) e5 *",
+         {true, VariationWarning(2, "1...", "Zz9"), kEventX, "e4[e5] (d4)"}},
         {H + "1. e4 (Zz9) e5 *", {true, VariationWarning(2, "1.", "Zz9"), kEventX, "e4[e5] ()"}},
         // Every warning of a game, in input order, the main line's last.
         {H + "1. e4 (1. d4 Zz9) e5 (1... c5 Qq9)\n2. Ke3 Nf6 *",
-         {true, VariationWarning(2, "1...", "Zz9") + "\n" + VariationWarning(2, "2.", "Qq9") + "\n" +
-                    Warning(3, "2.", "Ke3"),
+         {true,
+          VariationWarning(2, "1...", "Zz9") + "\n" + VariationWarning(2, "2.", "Qq9") + "\n" + Warning(3, "2.", "Ke3"),
           kEventX, "e4[e5 (c5)] (d4)"}},
         // A "[" or the end of the input met while skipping leaves the
         // variation open, and the error replaces the warning.

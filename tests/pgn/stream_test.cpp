@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "platform/input_file.h"
@@ -148,12 +148,9 @@ TEST(PgnStream, ByteOrderMarkIsSkippedAtTheStartOnly) {
         std::string delivered;
     };
     const Case cases[] = {
-        {bom + "[a]", "[a]"},
-        {bom, ""},
-        {bom + bom + "x", bom + "x"},
-        {"x" + bom, "x" + bom},
-        {"\xEF\xBB", "\xEF\xBB"},
-        {"\xEF\xBB\xBE", "\xEF\xBB\xBE"},
+        {bom + "[a]", "[a]"},         {bom, ""},
+        {bom + bom + "x", bom + "x"}, {"x" + bom, "x" + bom},
+        {"\xEF\xBB", "\xEF\xBB"},     {"\xEF\xBB\xBE", "\xEF\xBB\xBE"},
     };
     for (const Case& c : cases) {
         for (std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{1}}) {

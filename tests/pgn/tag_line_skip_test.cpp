@@ -116,8 +116,8 @@ void CheckFailurePoints(const std::string& input, std::size_t chunk) {
             SCOPED_TRACE("after " + std::to_string(read) + " tokens" + (pushBack ? ", the last pushed back" : ""));
             ASSERT_EQ(stop, expected);
             EXPECT_EQ(lexer.GetLine(), LineAt(input, stop));
-            EXPECT_EQ(lexer.NextToken(true), stop == static_cast<std::int64_t>(input.size()) ? tokEndOfInput
-                                                                                            : tokLeftBracket);
+            EXPECT_EQ(lexer.NextToken(true),
+                      stop == static_cast<std::int64_t>(input.size()) ? tokEndOfInput : tokLeftBracket);
         }
     }
 }

@@ -4,11 +4,11 @@
 // of a closed output.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/console.h"
@@ -78,7 +78,9 @@ TEST(ConsoleCount, CountsNothingAfterAFailedWrite) {
 class RecordingHook : public CConsoleHook {
 public:
     explicit RecordingHook(int fd) : m_nFd(fd) {}
-    void BeforeMessage(std::string_view text) override { m_log.push_back("before " + std::string(text) + " at " + Size()); }
+    void BeforeMessage(std::string_view text) override {
+        m_log.push_back("before " + std::string(text) + " at " + Size());
+    }
     void AfterMessage() override { m_log.push_back("after at " + Size()); }
     void OutputClosed() override { m_log.push_back("closed"); }
     std::vector<std::string> m_log;
@@ -102,7 +104,7 @@ TEST(ConsoleCount, AHookIsToldAroundEachMessage) {
     console.SetHook(nullptr);
     console.WriteError("unseen too");
     EXPECT_EQ(hook.m_log, (std::vector<std::string>{"before first at 11", "after at 17", "before two\nlines at 17",
-                                                     "after at 27"}));
+                                                    "after at 27"}));
     std::fclose(file);
 }
 

@@ -2,13 +2,13 @@
 // than the buffer, and the states after failed writes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/console.h"
@@ -82,7 +82,8 @@ TEST(ConsoleTest, AFullDeviceIsAFailureWithItsReason) {
     const int fd = ::open("/dev/full", O_WRONLY);
     if (fd < 0) GTEST_SKIP() << "no /dev/full";
     CConsole console(fd, fd);
-    for (int i = 0; i < 10000 && console.IsOk(); ++i) console.WriteLine("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    for (int i = 0; i < 10000 && console.IsOk(); ++i)
+        console.WriteLine("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     console.Flush();
     EXPECT_TRUE(console.HasFailed());
     EXPECT_FALSE(console.GetFailure().empty());

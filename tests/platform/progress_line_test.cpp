@@ -39,17 +39,9 @@ TEST(ProgressLineText, Rates) {
         double rate;
         const char* text;
     } cases[] = {
-        {0, "0 B/s"},
-        {0.9, "0 B/s"},
-        {-5, "0 B/s"},
-        {std::nan(""), "0 B/s"},
-        {999.9, "999 B/s"},
-        {1000, "1.0 kB/s"},
-        {9999, "9.9 kB/s"},
-        {10000, "10 kB/s"},
-        {92.1e6, "92 MB/s"},
-        {412.9e6, "412 MB/s"},
-        {1.45e9, "1.4 GB/s"},
+        {0, "0 B/s"},        {0.9, "0 B/s"},        {-5, "0 B/s"},        {std::nan(""), "0 B/s"},
+        {999.9, "999 B/s"},  {1000, "1.0 kB/s"},    {9999, "9.9 kB/s"},   {10000, "10 kB/s"},
+        {92.1e6, "92 MB/s"}, {412.9e6, "412 MB/s"}, {1.45e9, "1.4 GB/s"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatRate(c.rate), c.text) << c.rate;
 }
@@ -115,16 +107,20 @@ TEST(ProgressLineText, TheSummary) {
               "12 cut short");
     EXPECT_EQ(SummaryText(Figures(3870000000, 1234567, 98200000), 42),
               "movetrace: 1,234,567 games, 98.2 M positions in 0:42 (3.87 GB, 92 MB/s)");
-    EXPECT_EQ(SummaryText(Figures(2500, 1, 34, 1, 0), 2), "movetrace: 1 game, 34 positions in 0:02 (2.50 kB, 1.2 kB/s); 1 game failed to load");
-    EXPECT_EQ(SummaryText(Figures(2500, 2, 1, 0, 1), 2), "movetrace: 2 games, 1 position in 0:02 (2.50 kB, 1.2 kB/s); 1 game cut short");
-    EXPECT_EQ(SummaryText(Figures(2500, 2, 1, 0, 12), 2), "movetrace: 2 games, 1 position in 0:02 (2.50 kB, 1.2 kB/s); 12 games cut short");
-    EXPECT_EQ(SummaryText(Figures(2500, 2, 1, 1, 1), 2), "movetrace: 2 games, 1 position in 0:02 (2.50 kB, 1.2 kB/s); 1 game failed to load, 1 cut short");
+    EXPECT_EQ(SummaryText(Figures(2500, 1, 34, 1, 0), 2),
+              "movetrace: 1 game, 34 positions in 0:02 (2.50 kB, 1.2 kB/s); 1 game failed to load");
+    EXPECT_EQ(SummaryText(Figures(2500, 2, 1, 0, 1), 2),
+              "movetrace: 2 games, 1 position in 0:02 (2.50 kB, 1.2 kB/s); 1 game cut short");
+    EXPECT_EQ(SummaryText(Figures(2500, 2, 1, 0, 12), 2),
+              "movetrace: 2 games, 1 position in 0:02 (2.50 kB, 1.2 kB/s); 12 games cut short");
+    EXPECT_EQ(SummaryText(Figures(2500, 2, 1, 1, 1), 2),
+              "movetrace: 2 games, 1 position in 0:02 (2.50 kB, 1.2 kB/s); 1 game failed to load, 1 cut short");
 }
 
 TEST(ProgressLineText, FitsTheTerminal) {
     EXPECT_EQ(FitToWidth("abcdef", 0), "abcdef");  // width not known
     EXPECT_EQ(FitToWidth("abcdef", 7), "abcdef");
-    EXPECT_EQ(FitToWidth("abcdef", 6), "abcde");   // the last column stays free
+    EXPECT_EQ(FitToWidth("abcdef", 6), "abcde");  // the last column stays free
     EXPECT_EQ(FitToWidth("abcdef", 1), "");
 }
 

@@ -9,8 +9,8 @@ const std::string k100Digits = "1" + std::string(99, '7');
 // Move numbers are passed over and glyph numbers saturate: neither changes
 // the positions.
 TEST(BigNumbers, MoveNumbersAndGlyphs) {
-    const std::string pgn = "[Event \"x\"]\n" + k100Digits + ". e4 $" + k100Digits + " " + k100Digits +
-                            "... e5 $" + std::string(100, '0') + "1 " + std::string(100, '9') + ". Nf3 *\n";
+    const std::string pgn = "[Event \"x\"]\n" + k100Digits + ". e4 $" + k100Digits + " " + k100Digits + "... e5 $" +
+                            std::string(100, '0') + "1 " + std::string(100, '9') + ". Nf3 *\n";
     ScratchDir dir;
     const RunResult r = RunOn(dir, "numbers.pgn", pgn);
     EXPECT_EQ(r.out, std::string(kStartFen) + "\n" + kAfterE4Fen +
@@ -24,8 +24,8 @@ TEST(BigNumbers, MoveNumbersAndGlyphs) {
 TEST(BigNumbers, FenCounters) {
     const std::string pgn = "[FEN \"8/8/8/8/8/8/8/K6k w - - " + k100Digits + " " + k100Digits +
                             "\"]\n\n1. Kb2 Kg2 *\n\n"
-                            "[FEN \"8/8/8/8/8/8/8/K6k b - - " + k100Digits + " " + std::string(99, '0') +
-                            "5\"]\n\n1... Kg2 *\n";
+                            "[FEN \"8/8/8/8/8/8/8/K6k b - - " +
+                            k100Digits + " " + std::string(99, '0') + "5\"]\n\n1... Kg2 *\n";
     ScratchDir dir;
     const RunResult fen = RunOn(dir, "counters.pgn", pgn, {"-l"});
     EXPECT_EQ(fen.out,
@@ -56,7 +56,8 @@ TEST(BigNumbers, FifteenQueensASide) {
     const std::string afterQa3 = "qqqqqqqk/qqqqqqqq/8/8/8/Q7/1QQQQQQQ/KQQQQQQQ b - - 1 1\n";
     ScratchDir dir;
     const RunResult fen = RunOn(dir, "queens.pgn", pgn, {"-l"});
-    EXPECT_EQ(fen.out, start + afterQa3 + "qqqqqqqk/1qqqqqqq/q7/8/8/Q7/1QQQQQQQ/KQQQQQQQ w - - 2 2\n" + start + afterQa3);
+    EXPECT_EQ(fen.out,
+              start + afterQa3 + "qqqqqqqk/1qqqqqqq/q7/8/8/Q7/1QQQQQQQ/KQQQQQQQ w - - 2 2\n" + start + afterQa3);
     EXPECT_EQ(fen.err, "Warning: Line 7: Invalid move: 1... \"Qa6\" -- game truncated\n");
     EXPECT_EQ(fen.code, 0);
 

@@ -93,12 +93,10 @@ TEST(ByteValues, StringsAsMoves) {
 // Tag lines full of odd bytes do not disturb the tag pairs around them: the
 // FEN tag after them still gives the start position.
 TEST(ByteValues, TagsWithEveryByte) {
-    const std::string pgn = "[Event \"" + EveryByteExcept(256, "\"\\\r\n") + "\"]\n" +
-                            "[Site \"\\\"\\\\" + Byte(0) + "\"]\n" + Byte(0) + "\n" +
-                            "[" + Byte(0) + " \x80\xff % & \"v\" " + Byte(0) + "]\n" +
-                            "[Round " + EveryByteExcept(256, "\r\n") + "\n" +
-                            "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1 " + EveryByteExcept(256, "\"\\\r\n") + "\"]\n" +
-                            "\n1. Kb2 *\n";
+    const std::string pgn = "[Event \"" + EveryByteExcept(256, "\"\\\r\n") + "\"]\n" + "[Site \"\\\"\\\\" + Byte(0) +
+                            "\"]\n" + Byte(0) + "\n" + "[" + Byte(0) + " \x80\xff % & \"v\" " + Byte(0) + "]\n" +
+                            "[Round " + EveryByteExcept(256, "\r\n") + "\n" + "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1 " +
+                            EveryByteExcept(256, "\"\\\r\n") + "\"]\n" + "\n1. Kb2 *\n";
     ScratchDir dir;
     const RunResult r = RunOn(dir, "tags.pgn", pgn, {"-l"});
     EXPECT_EQ(r.out, "8/8/8/8/8/8/8/K6k w - - 0 1\n8/8/8/8/8/8/1K6/7k b - - 1 1\n");

@@ -38,8 +38,8 @@ bool OnlyLoaderMessages(const std::string& err) {
 
 TEST(FuzzRegressions, PgnInputsEndWithALoaderResult) {
     for (const auto& input : InputsOf("pipeline")) {
-        for (const std::vector<std::string>& switches : {std::vector<std::string>{"-v", "-l"},
-                                                         std::vector<std::string>{"-e", "-v", "-l"}}) {
+        for (const std::vector<std::string>& switches :
+             {std::vector<std::string>{"-v", "-l"}, std::vector<std::string>{"-e", "-v", "-l"}}) {
             SCOPED_TRACE(input.filename().string() + (switches.size() == 3 ? " -e -v -l" : " -v -l"));
             std::vector<std::string> args{input.string()};
             args.insert(args.end(), switches.begin(), switches.end());

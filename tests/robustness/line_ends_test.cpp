@@ -73,8 +73,8 @@ class TagComment : public ::testing::TestWithParam<CommentEndCase> {};
 
 TEST_P(TagComment, EndsThePairOnlyBeforeALineFeedLeftOver) {
     const CommentEndCase& c = GetParam();
-    const std::string pgn = std::string("[Event \"x\"] ; note") + c.lineEnd + "[FEN \"4k3/8/8/8/8/8/8/4K3 b - - 0 1\"]" +
-                            c.lineEnd + c.lineEnd + "*" + c.lineEnd;
+    const std::string pgn = std::string("[Event \"x\"] ; note") + c.lineEnd +
+                            "[FEN \"4k3/8/8/8/8/8/8/4K3 b - - 0 1\"]" + c.lineEnd + c.lineEnd + "*" + c.lineEnd;
     ScratchDir dir;
     const RunResult r = RunOn(dir, "comment.pgn", pgn, {"-l"});
     EXPECT_EQ(r.out, c.out);

@@ -30,9 +30,7 @@ std::string ShuffleGame(int plies) {
 }
 
 // The four position fields after p plies.
-std::string Position(int p) {
-    return std::string(kPlacement[p % 4]) + (p % 2 == 0 ? " w" : " b") + " KQkq -";
-}
+std::string Position(int p) { return std::string(kPlacement[p % 4]) + (p % 2 == 0 ? " w" : " b") + " KQkq -"; }
 
 std::string FenAfter(int p) { return Position(p) + " " + std::to_string(p) + " " + std::to_string(1 + p / 2); }
 

@@ -17,8 +17,8 @@ TEST(Nesting, AMillionOpenParenthesesFailTheLoad) {
 
 TEST(Nesting, TheErrorStopsTheRunAfterEarlierGames) {
     ScratchDir dir;
-    const std::string pgn = "[Event \"first\"]\n1. e4 *\n\n[Event \"deep\"]\n\n1. e4 " +
-                            std::string(10001, '(') + std::string(10001, ')') + " *\n";
+    const std::string pgn = "[Event \"first\"]\n1. e4 *\n\n[Event \"deep\"]\n\n1. e4 " + std::string(10001, '(') +
+                            std::string(10001, ')') + " *\n";
     const RunResult r = RunOn(dir, "deep.pgn", pgn);
     EXPECT_EQ(r.out, std::string(kStartFen) + "\n");
     EXPECT_EQ(r.err, "Error loading PGN: Error: Line 6: Variations nested too deeply\n");

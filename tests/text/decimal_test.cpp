@@ -36,8 +36,19 @@ TEST(DecimalTest, ReadsTheRunOfDigitsSaturated) {
 }
 
 TEST(DecimalTest, WritesLikeToString) {
-    const int32_t values[] = {0, 7, 9, 10, 42, 99, 100, 12345, -1, -10, -100,
-                              std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+    const int32_t values[] = {0,
+                              7,
+                              9,
+                              10,
+                              42,
+                              99,
+                              100,
+                              12345,
+                              -1,
+                              -10,
+                              -100,
+                              std::numeric_limits<int32_t>::max(),
+                              std::numeric_limits<int32_t>::min()};
     for (int32_t value : values) {
         char text[12];
         EXPECT_EQ(std::string(text, WriteDecimal(text, value)), std::to_string(value));

@@ -160,24 +160,19 @@ TEST_P(ChildMoveTest, ContainersStandForTheirFirstChild) {
     EXPECT_EQ(root.FindChild(c.sought), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, ChildMoveTest,
-    ::testing::Values(
-        // The d4 node below the container is found, not the container.
-        ChildMoveCase{"e4 [d4]", {kE4, kD4}, kD4, 1},
-        ChildMoveCase{"e4 [d4]", {kE4, kD4}, kE4, 0},
-        // The first match wins, even below a container.
-        ChildMoveCase{"[e4] e4", {kE4, kE4}, kE4, 0},
-        ChildMoveCase{"e4 d4 e4", {kE4, kD4, kE4}, kE4, 0},
-        // An empty variation counts as a child but holds no move.
-        ChildMoveCase{"[] e4", {kE4}, kE4, 1},
-        ChildMoveCase{"[]", {}, kE4, -1},
-        ChildMoveCase{"Nf3 [d4] [] [e4]", {kNf3, kD4, kE4}, kE4, 3},
-        // Only one level below a container is looked at, and only its first child.
-        ChildMoveCase{"[[e4]] e4", {kE4}, kE4, 1},
-        ChildMoveCase{"[[e4]]", {}, kE4, -1},
-        ChildMoveCase{"[d4 e4]", {kD4}, kE4, -1},
-        ChildMoveCase{"e4 [d4]", {kE4, kD4}, kC5, -1}));
+INSTANTIATE_TEST_SUITE_P(Shapes, ChildMoveTest,
+                         ::testing::Values(
+                             // The d4 node below the container is found, not the container.
+                             ChildMoveCase{"e4 [d4]", {kE4, kD4}, kD4, 1}, ChildMoveCase{"e4 [d4]", {kE4, kD4}, kE4, 0},
+                             // The first match wins, even below a container.
+                             ChildMoveCase{"[e4] e4", {kE4, kE4}, kE4, 0},
+                             ChildMoveCase{"e4 d4 e4", {kE4, kD4, kE4}, kE4, 0},
+                             // An empty variation counts as a child but holds no move.
+                             ChildMoveCase{"[] e4", {kE4}, kE4, 1}, ChildMoveCase{"[]", {}, kE4, -1},
+                             ChildMoveCase{"Nf3 [d4] [] [e4]", {kNf3, kD4, kE4}, kE4, 3},
+                             // Only one level below a container is looked at, and only its first child.
+                             ChildMoveCase{"[[e4]] e4", {kE4}, kE4, 1}, ChildMoveCase{"[[e4]]", {}, kE4, -1},
+                             ChildMoveCase{"[d4 e4]", {kD4}, kE4, -1}, ChildMoveCase{"e4 [d4]", {kE4, kD4}, kC5, -1}));
 
 TEST(GameNodeTest, ManyChildrenAreAllCollectedAfterWhatTheFrameAlreadyHeld) {
     CGameNode root;
@@ -221,21 +216,9 @@ TEST(GameNodeTest, VariationAnchorIsTheNearestAncestorWithAMove) {
     CGameNode detached(kE4, 0, std::string());
 
     const std::vector<std::pair<CGameNode*, CGameNode*>> cases = {
-        {&root, &root},
-        {e4, &root},
-        {e5, e4},
-        {nf3, e5},
-        {firstMoveVariation, &root},
-        {d4, &root},
-        {replyVariation, e4},
-        {c5, e4},
-        {nc3, c5},
-        {nested, c5},
-        {nestedNf3, c5},
-        {outer, &root},
-        {inner, &root},
-        {deepD4, &root},
-        {&detached, &detached},
+        {&root, &root},  {e4, &root},          {e5, e4},       {nf3, e5},       {firstMoveVariation, &root},
+        {d4, &root},     {replyVariation, e4}, {c5, e4},       {nc3, c5},       {nested, c5},
+        {nestedNf3, c5}, {outer, &root},       {inner, &root}, {deepD4, &root}, {&detached, &detached},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(cases[i].first->GetVariationAnchor(), cases[i].second) << "case " << i;
