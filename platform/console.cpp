@@ -88,24 +88,16 @@ void CConsole::Mark(int kind, std::int64_t value) {
 // pending reaches kBufferSize, at the end of the line that brings it there.
 // That line ends at the first newline at or beyond the place where the
 // buffer would hold kBufferSize - 1 bytes, so one search finds each write.
+std::size_t CConsole::WriteEnd(std::string_view lines, std::size_t pending) {
+    const std::size_t need = pending < kBufferSize - 1 ? kBufferSize - 1 - pending : 0;
+    if (need >= lines.size()) return 0;
+    const void* newline = std::memchr(lines.data() + need, '\n', lines.size() - need);
+    return newline == nullptr ? 0 : static_cast<std::size_t>(static_cast<const char*>(newline) - lines.data()) + 1;
+}
+
 void CConsole::WriteLines(std::string_view lines) {
     if (m_bBorrowing) {
-        while (!lines.empty() && m_state == kOk) {
-            const std::size_t pending = m_nUsed + m_nBorrowed;
-            const std::size_t need = pending < kBufferSize - 1 ? kBufferSize - 1 - pending : 0;
-            const char* newline =
-                need < lines.size()
-                    ? static_cast<const char*>(std::memchr(lines.data() + need, '\n', lines.size() - need))
-                    : nullptr;
-            if (newline == nullptr) {
-                Borrow(lines);
-                return;
-            }
-            const std::size_t n = static_cast<std::size_t>(newline - lines.data()) + 1;
-            Borrow(lines.substr(0, n));
-            FlushBorrowed();
-            lines.remove_prefix(n);
-        }
+        BorrowLines(lines);
         return;
     }
     while (!lines.empty() && m_state == kOk) {
@@ -115,16 +107,12 @@ void CConsole::WriteLines(std::string_view lines) {
             lines.remove_prefix(end + 1);
             continue;
         }
-        const std::size_t need = kBufferSize - 1 - m_nUsed;
-        const char* newline =
-            need < lines.size() ? static_cast<const char*>(std::memchr(lines.data() + need, '\n', lines.size() - need))
-                                : nullptr;
-        if (newline == nullptr) {
+        const std::size_t n = WriteEnd(lines, m_nUsed);
+        if (n == 0) {
             std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), lines.size());
             m_nUsed += lines.size();
             return;
         }
-        const std::size_t n = static_cast<std::size_t>(newline - lines.data()) + 1;
         if (m_nUsed == 0 && m_pSink == nullptr) {
             // The one write that the buffer would make, without the copy.
             CountOut(lines.substr(0, n));
@@ -134,6 +122,19 @@ void CConsole::WriteLines(std::string_view lines) {
             m_nUsed += n;
             Flush();
         }
+        lines.remove_prefix(n);
+    }
+}
+
+void CConsole::BorrowLines(std::string_view lines) {
+    while (!lines.empty() && m_state == kOk) {
+        const std::size_t n = WriteEnd(lines, m_nUsed + m_nBorrowed);
+        if (n == 0) {
+            Borrow(lines);
+            return;
+        }
+        Borrow(lines.substr(0, n));
+        FlushBorrowed();
         lines.remove_prefix(n);
     }
 }

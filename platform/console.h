@@ -215,6 +215,11 @@ private:
     // Borrowing (CBorrowing): the pending output is the buffer's m_nUsed
     // bytes, then the borrowed pieces, m_nBorrowed bytes in all.
     bool CanBorrow() const { return m_pSink == nullptr && !m_bLineMode; }
+    // Where the write that the buffer makes ends in `lines`, with `pending`
+    // bytes before them: past the first newline at or beyond the place where
+    // kBufferSize - 1 bytes would be pending; 0 when the lines end before.
+    static std::size_t WriteEnd(std::string_view lines, std::size_t pending);
+    void BorrowLines(std::string_view lines);
     void Borrow(std::string_view lines);
     // Copies the borrowed pieces into the buffer, after its bytes.
     void TakeBorrowed();
