@@ -15,28 +15,9 @@ namespace {
 
 const std::string kLoadError = "Error loading PGN: Error: Line ";
 
-struct VariantCase {
-    const char* name;
-    const char* fixture;
-    std::vector<std::string> args;  // after the file name
-    const char* expected;           // file under expected/, or "" for no output
-    std::string err;
-    int code;
-};
+class VariantTest : public ::testing::TestWithParam<OutputCase> {};
 
-void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
-
-class VariantTest : public ::testing::TestWithParam<VariantCase> {};
-
-TEST_P(VariantTest, MatchesExactly) {
-    const VariantCase& c = GetParam();
-    std::vector<std::string> args{c.fixture};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunResult r = RunMovetrace(args, kFixtures);
-    EXPECT_EQ(r.out, Expected(c.expected));
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.code, c.code);
-}
+TEST_P(VariantTest, MatchesExactly) { ExpectOutputCase(GetParam()); }
 
 const std::string kRefusedCastling =
     "Warning: Line 5: Invalid move: 1. \"O-O-O\" -- game truncated\n"
@@ -50,27 +31,27 @@ const std::string kRefusedVariants =
     "53: Invalid start position\n" + kLoadError + "59: Invalid start position\n" + kLoadError +
     "64: Unsupported variant \"Crazyhouse\"\n" + kLoadError + "75: Unsupported variant \"Three-check\"\n";
 
-const VariantCase kVariantCases[] = {
+const OutputCase kVariantCases[] = {
     // Castling from b1 on the queen's side (Shredder-FEN), from g1 where the
     // king stands, king and rook swapping, the rook on the king's landing
     // square, castling that checks; rights lost by a rook move and by a
     // capture; an inner rook written by its file letter until it becomes
     // the outermost.
-    {"Chess960Epd", "chess960.pgn", {"-e", "-l"}, "chess960-e-l.epd", "", 0},
-    {"Chess960Fen", "chess960.pgn", {}, "chess960.fen", "", 0},
-    {"Chess960BlackToMove", "chess960.pgn", {"-b", "-e"}, "chess960-b-e.epd", "", 0},
+    {"Chess960Epd", {"-e", "-l"}, "chess960.pgn", "chess960-e-l.epd", "", 0},
+    {"Chess960Fen", {}, "chess960.pgn", "chess960.fen", "", 0},
+    {"Chess960BlackToMove", {"-b", "-e"}, "chess960.pgn", "chess960-b-e.epd", "", 0},
     // Castling refused: the rook's way blocked, a crossed square attacked,
     // the landing square attacked only once the rook has moved, no right on
     // that side, the king's move onto its rook.
-    {"Chess960CastlingRefused", "chess960-refused.pgn", {"-e", "-l"}, "chess960-refused-e-l.epd", kRefusedCastling, 0},
+    {"Chess960CastlingRefused", {"-e", "-l"}, "chess960-refused.pgn", "chess960-refused-e-l.epd", kRefusedCastling, 0},
     // The variant names: Chess960 in several spellings and from a
     // Shredder-FEN field alone (the start needs Chess960 rules); the
     // standard names read the same start by the standard rules and refuse
     // it; other variants are refused by name, and -k goes on after them.
-    {"VariantNamesKeepGoing", "variants.pgn", {"-e", "-k"}, "variants-e-k.epd", kRefusedVariants, 4},
+    {"VariantNamesKeepGoing", {"-e", "-k"}, "variants.pgn", "variants-e-k.epd", kRefusedVariants, 4},
     {"UnsupportedVariantEndsTheRun",
-     "variants.pgn",
      {"-e"},
+     "variants.pgn",
      "variants-e.epd",
      kLoadError + "41: Invalid start position\n",
      4},

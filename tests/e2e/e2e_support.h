@@ -24,6 +24,30 @@ inline const std::string kExpected = std::string(MOVETRACE_FIXTURE_DIR) + "/expe
 inline std::string Expected(const std::string& name) { return name.empty() ? "" : ReadFile(kExpected + "/" + name); }
 inline std::string Fixture(const std::string& name) { return ReadFile(kFixtures + "/" + name); }
 
+// One run of a table: a fixture, the switches after its name, the expected
+// standard output (a file under expected/, "" for none), the exact standard
+// error and the exit code.
+struct OutputCase {
+    const char* name;
+    std::vector<std::string> args;  // after the file name
+    const char* fixture;
+    const char* expected;  // file under expected/, or "" for no output
+    std::string err;
+    int code;
+};
+
+inline void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+// Runs the case in the fixture folder and compares all three exactly.
+inline void ExpectOutputCase(const OutputCase& c) {
+    std::vector<std::string> args{c.fixture};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunMovetrace(args, kFixtures);
+    EXPECT_EQ(r.out, Expected(c.expected));
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.code, c.code);
+}
+
 inline const char* const kUsageLines[] = {
     "",
     "Usage: movetrace <pgn-file-name> [-e] [-w|-b] [-v] [-l]",

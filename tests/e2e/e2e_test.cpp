@@ -20,28 +20,9 @@ const std::string kKeepGoingErr = kLoadError + "5: No PGN Headers found\n" + kLo
 // output (a file under expected/, "" for none), the exact standard error and
 // the exit code.
 
-struct OutputCase {
-    const char* name;
-    std::vector<std::string> args;  // after the file name
-    const char* fixture;
-    const char* expected;  // file under expected/, or "" for no output
-    std::string err;
-    int code;
-};
-
-void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
-
 class OutputTest : public ::testing::TestWithParam<OutputCase> {};
 
-TEST_P(OutputTest, MatchesExactly) {
-    const OutputCase& c = GetParam();
-    std::vector<std::string> args{c.fixture};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunResult r = RunMovetrace(args, kFixtures);
-    EXPECT_EQ(r.out, Expected(c.expected));
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.code, c.code);
-}
+TEST_P(OutputTest, MatchesExactly) { ExpectOutputCase(GetParam()); }
 
 const OutputCase kOutputCases[] = {
     // The worked example: 1. e4 (1. d4 d5) 1... e5 2. Nf3.

@@ -10,27 +10,9 @@
 
 namespace {
 
-struct LabelCase {
-    const char* name;
-    std::vector<std::string> args;  // after the file name
-    const char* expected;           // file under expected/
-    std::string err;
-    int code;
-};
+class LabelTest : public ::testing::TestWithParam<OutputCase> {};
 
-void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
-
-class LabelTest : public ::testing::TestWithParam<LabelCase> {};
-
-TEST_P(LabelTest, MatchesExactly) {
-    const LabelCase& c = GetParam();
-    std::vector<std::string> args{"labels.pgn"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const RunResult r = RunMovetrace(args, kFixtures);
-    EXPECT_EQ(r.out, Expected(c.expected));
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.code, c.code);
-}
+TEST_P(LabelTest, MatchesExactly) { ExpectOutputCase(GetParam()); }
 
 const std::string kBadStart = "Error loading PGN: Error: Line 38: Invalid start position\n";
 const std::string kCutShort = "Warning: Line 43: Invalid move: 1... \"Zz9\" -- game truncated\n";
@@ -39,18 +21,19 @@ const std::string kCutShort = "Warning: Line 43: Invalid move: 1... \"Zz9\" -- g
 // result from the movetext; no result anywhere; a semicolon, a tab, a quote,
 // a backslash and a name in UTF-8; a start position that fails to load; a
 // game cut short, its result token after the cut.
-const LabelCase kLabelCases[] = {
-    {"Labels", {"-g"}, "labels-g.epd", kBadStart, 4},
-    {"LabelsKeepGoing", {"-g", "-k"}, "labels-g-k.epd", kBadStart + kCutShort, 4},
+const OutputCase kLabelCases[] = {
+    {"Labels", {"-g"}, "labels.pgn", "labels-g.epd", kBadStart, 4},
+    {"LabelsKeepGoing", {"-g", "-k"}, "labels.pgn", "labels-g-k.epd", kBadStart + kCutShort, 4},
     // -g writes EPD lines with -e or without.
-    {"LabelsWithEpd", {"-e", "-g", "-k"}, "labels-g-k.epd", kBadStart + kCutShort, 4},
-    {"LabelsAnyCaseAndSlash", {"/G", "-k"}, "labels-g-k.epd", kBadStart + kCutShort, 4},
+    {"LabelsWithEpd", {"-e", "-g", "-k"}, "labels.pgn", "labels-g-k.epd", kBadStart + kCutShort, 4},
+    {"LabelsAnyCaseAndSlash", {"/G", "-k"}, "labels.pgn", "labels-g-k.epd", kBadStart + kCutShort, 4},
     // Leaves carry the labels, with neither pm nor vm.
-    {"LabelsVariationsLeaves", {"-g", "-v", "-l", "-k"}, "labels-g-v-l-k.epd", kBadStart + kCutShort, 4},
-    {"LabelsWhiteToMove", {"-g", "-w", "-k"}, "labels-g-w-k.epd", kBadStart + kCutShort, 4},
-    {"LabelsOnThreads", {"-g", "-k", "-j3"}, "labels-g-k.epd", kBadStart + kCutShort, 4},
+    {"LabelsVariationsLeaves", {"-g", "-v", "-l", "-k"}, "labels.pgn", "labels-g-v-l-k.epd", kBadStart + kCutShort, 4},
+    {"LabelsWhiteToMove", {"-g", "-w", "-k"}, "labels.pgn", "labels-g-w-k.epd", kBadStart + kCutShort, 4},
+    {"LabelsOnThreads", {"-g", "-k", "-j3"}, "labels.pgn", "labels-g-k.epd", kBadStart + kCutShort, 4},
     {"LabelsOnThreadsVariationsLeaves",
      {"-g", "-v", "-l", "-k", "-j8"},
+     "labels.pgn",
      "labels-g-v-l-k.epd",
      kBadStart + kCutShort,
      4},
