@@ -52,6 +52,10 @@ const std::string& PgnText() {
     return text;
 }
 
+// The tokenizer over the whole text: every token as NextToken gives it, or
+// the movetext as the movetext reader reads it, move numbers passed over
+// (the tag pairs read as tokens too).
+template <bool kMovetext>
 void BM_Tokenize(benchmark::State& state) {
     const std::string& text = PgnText();
     for (auto _ : state) {
@@ -59,28 +63,13 @@ void BM_Tokenize(benchmark::State& state) {
         CPgnStream stream(&source);
         CPgnLexer lexer(&stream);
         int tokens = 0;
-        while (lexer.NextToken(true) != tokEndOfInput) ++tokens;
+        while ((kMovetext ? lexer.NextMovetextToken() : lexer.NextToken(true)) != tokEndOfInput) ++tokens;
         benchmark::DoNotOptimize(tokens);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_Tokenize);
-
-// The movetext as the movetext reader reads it, move numbers passed over
-// (the tag pairs read as tokens too).
-void BM_TokenizeMovetext(benchmark::State& state) {
-    const std::string& text = PgnText();
-    for (auto _ : state) {
-        CMemorySource source(text.data(), text.size());
-        CPgnStream stream(&source);
-        CPgnLexer lexer(&stream);
-        int tokens = 0;
-        while (lexer.NextMovetextToken() != tokEndOfInput) ++tokens;
-        benchmark::DoNotOptimize(tokens);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
-BENCHMARK(BM_TokenizeMovetext);
+BENCHMARK(BM_Tokenize<false>)->Name("BM_Tokenize");
+BENCHMARK(BM_Tokenize<true>)->Name("BM_TokenizeMovetext");
 
 void BM_LoadGames(benchmark::State& state) {
     const std::string& text = PgnText();
