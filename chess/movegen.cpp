@@ -267,12 +267,13 @@ bool CPosition::IsSquareAttacked(bool defenderWhite, int target) const {
         if (r > 0 && ((f < 7 && board[target - 7] == PAWN) || (f > 0 && board[target - 9] == PAWN))) return true;
     }
 
-    // The attacking king on a square next to the target.
-    const uint32_t nearKing = g_attackTable[static_cast<std::size_t>(kingSquare[defenderWhite ? 0 : 1] << 6 | target)];
-    if ((nearKing & kAttackKing) != 0 && board[kingSquare[defenderWhite ? 0 : 1]] == sign * KING) return true;
-    if (kingSquare[defenderWhite ? 0 : 1] < 0 || board[kingSquare[defenderWhite ? 0 : 1]] != sign * KING) {
-        // A record whose king square is not where its king stands: look
-        // next to the target.
+    // The attacking king next to the target, found by its square; in a
+    // record whose king square is not where its king stands, by looking next
+    // to the target.
+    const int attackingKing = kingSquare[defenderWhite ? 0 : 1];
+    if (attackingKing >= 0 && attackingKing < 64 && board[attackingKing] == sign * KING) {
+        if ((g_attackTable[static_cast<std::size_t>(attackingKing << 6 | target)] & kAttackKing) != 0) return true;
+    } else {
         for (int d = 0; d < 8; ++d)
             if (kSquaresToEdge[d][target] > 0 && board[target + kDirectionOffset[d]] == sign * KING) return true;
     }

@@ -125,10 +125,10 @@ CGame::StartProblem StartFromTags(const CGame& game, CPosition& start) {
 }  // namespace
 
 CGame::StartProblem CGame::ReadStartPosition() {
+    // A refused start leaves m_start as it was: the standard start position.
     m_start = CPosition();
     const StartProblem problem = StartFromTags(*this, m_start);
     m_bStartRead = problem == StartProblem::kNone;
-    if (!m_bStartRead) m_start = CPosition();
     return problem;
 }
 

@@ -58,6 +58,18 @@ constexpr CharacterTokens kCharacterTokens;
 
 constexpr bool EndsLine(int c) { return c == -1 || c == '\r' || c == '\n'; }
 
+// After the digit `first`: the number of digits in `rest` that make, with
+// it, an integer token (a move number) ending inside `rest`; npos when the
+// digits may go on past `rest`, or when they may begin a result or castling
+// with zeros ("1-0", "1/2-1/2", "0-0"), which the ordinary reading takes.
+[[gnu::always_inline]] inline std::size_t MoveNumberRest(int first, std::string_view rest) {
+    std::size_t n = 0;
+    while (n < rest.size() && IsDigit(static_cast<unsigned char>(rest[n]))) ++n;
+    if (n == rest.size()) return std::string_view::npos;
+    if ((first == '0' || first == '1') && n == 0 && (rest[0] == '-' || rest[0] == '/')) return std::string_view::npos;
+    return n;
+}
+
 }  // namespace
 
 PgnTokenType CPgnLexer::NextToken(bool skipNewlines) {
@@ -120,11 +132,9 @@ PgnTokenType CPgnLexer::NextMovetextToken() {
             continue;
         }
         if (IsDigit(c)) {
-            const char* digits = p + 1;
-            while (digits != end && IsDigit(static_cast<unsigned char>(*digits))) ++digits;
-            if (digits == end || ((c == '0' || c == '1') && digits == p + 1 && (*digits == '-' || *digits == '/')))
-                break;
-            p = digits;
+            const std::size_t n = MoveNumberRest(c, std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)));
+            if (n == std::string_view::npos) break;
+            p += 1 + n;
             continue;
         }
         if (!IsSymbolStart(c)) break;
@@ -149,11 +159,8 @@ PgnTokenType CPgnLexer::NextMovetextToken() {
 // the buffer and it can be no result and no castling ("1-0", "0-0"). False,
 // with nothing more read, for the ordinary reading to decide.
 [[gnu::always_inline]] inline bool CPgnLexer::SkipMoveNumber(int first) {
-    const std::string_view buffered = m_pStream->Buffered();
-    std::size_t n = 0;
-    while (n < buffered.size() && IsDigit(static_cast<unsigned char>(buffered[n]))) ++n;
-    if (n == buffered.size()) return false;
-    if ((first == '0' || first == '1') && n == 0 && (buffered[0] == '-' || buffered[0] == '/')) return false;
+    const std::size_t n = MoveNumberRest(first, m_pStream->Buffered());
+    if (n == std::string_view::npos) return false;
     m_pStream->TakeBuffered(n);
     return true;
 }

@@ -251,7 +251,7 @@ public:
     enum class Step { kReadOn, kDone, kFailed };
 
     CMovetextReader(CPgnParser& parser, CGame& game, std::string& message)
-        : m_parser(parser), m_game(game), m_pPool(game.GetNodePool()), m_message(message) {}
+        : m_parser(parser), m_game(game), m_message(message) {}
 
     LoadOutcome Read(const CPosition& start, CGameNode* node) {
         m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
@@ -311,7 +311,7 @@ private:
             return Step::kFailed;
         }
         LineState& line = m_lines.back();
-        CGameNode* container = CGameNode::Create(*m_pPool, Move(0));
+        CGameNode* container = CGameNode::Create(*m_game.GetNodePool(), Move(0));
         line.node->GetVariationAnchor()->AddChild(container);
         const KnownPosition from = line.Previous();  // a copy: the stack may move
         m_lines.emplace_back(from, container);
@@ -339,7 +339,7 @@ private:
         }
         CGameNode* child = line.node->FindChild(move);
         if (child == nullptr) {
-            child = CGameNode::Create(*m_pPool, move);
+            child = CGameNode::Create(*m_game.GetNodePool(), move);
             line.node->AddChild(child);
         }
         line.Advance(move, child);
@@ -348,7 +348,6 @@ private:
 
     CPgnParser& m_parser;
     CGame& m_game;
-    CNodePool* m_pPool;
     std::string& m_message;
     std::vector<LineState> m_lines;
     bool m_bCutShort = false;  // a warning was given
