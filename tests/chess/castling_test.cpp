@@ -31,11 +31,11 @@ std::vector<Move> Castlings(const CPosition& position) {
 
 constexpr const char* kCorners = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
 constexpr const char* kCornersBlack = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
-constexpr const char* kKingOnB1 = "4k3/8/8/8/8/8/8/RK5R w HA - 0 1";   // both sides; c1 a step too
-constexpr const char* kKingOnG1 = "4k3/8/8/8/8/8/8/6KR w K - 0 1";     // already on its landing square
+constexpr const char* kKingOnB1 = "4k3/8/8/8/8/8/8/RK5R w HA - 0 1";       // both sides; c1 a step too
+constexpr const char* kKingOnG1 = "4k3/8/8/8/8/8/8/6KR w K - 0 1";         // already on its landing square
 constexpr const char* kKingBesideRook = "4k3/8/8/8/8/8/8/5KR1 w K - 0 1";  // the two swap
-constexpr const char* kKingOnF1 = "4k3/8/8/8/8/8/8/5K1R w K - 0 1";    // g1 a step too
-constexpr const char* kRookOnC1 = "4k3/8/8/8/8/8/8/2RK4 w Q - 0 1";    // the two swap, queen's side
+constexpr const char* kKingOnF1 = "4k3/8/8/8/8/8/8/5K1R w K - 0 1";        // g1 a step too
+constexpr const char* kRookOnC1 = "4k3/8/8/8/8/8/8/2RK4 w Q - 0 1";        // the two swap, queen's side
 
 struct CastlingCase {
     const char* what;
