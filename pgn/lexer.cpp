@@ -1,5 +1,6 @@
 #include "pgn/lexer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pgn/symbol_scan.h"
@@ -332,19 +333,15 @@ void CPgnLexer::ReadString() {
         stream.TakeWhileBuffered(kPlainStringBytes.accept, m_strToken);
         int c = stream.GetChar();
         if (c == '"') return;
+        const bool escaped = c == '\\';
+        if (escaped) c = stream.GetChar();
         if (EndsLine(c)) {
+            // A string holds no line end: it was opened on this line.
+            if (c < 0) NoteUnclosed(OpenAtEnd::kString, GetLine());
             stream.Unget();
             return;
         }
-        if (c < ' ') {
-            c = ' ';
-        } else if (c == '\\') {
-            c = stream.GetChar();
-            if (EndsLine(c)) {
-                stream.Unget();
-                return;
-            }
-        }
+        if (c < ' ' && !escaped) c = ' ';
         m_strToken.push_back(static_cast<char>(c));
     }
 }
@@ -360,7 +357,11 @@ void CPgnLexer::ReadLineComment() {
 // input. Braces do not nest; line ends stay in the text.
 void CPgnLexer::ReadBraceComment() {
     m_pStream->TakeWhileBuffered(kBraceCommentBytes.accept, m_strToken);
-    m_pStream->GetChar();
+    if (m_pStream->GetChar() >= 0) [[likely]]
+        return;
+    // Every line end of the comment is in its text.
+    const auto lineEnds = std::count(m_strToken.begin(), m_strToken.end(), '\n');
+    NoteUnclosed(OpenAtEnd::kComment, static_cast<int>(GetLine() - lineEnds));
 }
 
 // After a character: whether it begins a byte-order mark, which is then read

@@ -70,7 +70,12 @@ const OutputCase kOutputCases[] = {
     {"NoMovesFenLeaves", {"-l"}, "no-moves.pgn", "start.fen", "", 0},
     {"NoMovesEpdLeaves", {"-e", "-l"}, "no-moves.pgn", "start.epd", "", 0},
     {"NoMovesBlackLeaves", {"-b", "-l"}, "no-moves.pgn", "", "", 0},
-    {"TagLineWithoutLineEnd", {"-l"}, "tag-only.pgn", "start.fen", "", 0},
+    {"TagLineWithoutLineEnd",
+     {"-l"},
+     "tag-only.pgn",
+     "start.fen",
+     "Warning: Line 1: The input ends before the game's result\n",
+     0},
 
     // "() () *": the root has children, none of them a move.
     {"EmptyVariationsFen", {}, "empty-variations.pgn", "start.fen", "", 0},
