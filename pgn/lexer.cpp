@@ -215,7 +215,7 @@ void CPgnLexer::ReadSymbolRest() {
 void CPgnLexer::TakeSymbolRun(std::string_view buffered, std::size_t n) {
     m_strToken.append(buffered.data(), n);
     m_pStream->TakeBuffered(n);
-    if (n == buffered.size()) m_pStream->TakeWhile(kSymbolBytes.accept, m_strToken);
+    if (n == buffered.size()) TakeRun(kSymbolBytes.accept);
 }
 
 PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
@@ -296,7 +296,28 @@ bool CPgnLexer::ReadTail(const char* tail) {
 }
 
 // Appends the digits that follow; the first non-digit is pushed back.
-void CPgnLexer::ReadDigits() { m_pStream->TakeWhileBuffered(kDigitBytes.accept, m_strToken); }
+void CPgnLexer::ReadDigits() { TakeRun(kDigitBytes.accept); }
+
+void CPgnLexer::TakeRun(const bool (&accept)[256]) {
+    if (m_bKeepText) [[likely]] {
+        m_pStream->TakeWhileBuffered(accept, m_strToken);
+        return;
+    }
+    CPgnStream& stream = *m_pStream;
+    for (;;) {
+        const std::string_view buffered = stream.Buffered();
+        std::size_t n = 0;
+        while (n < buffered.size() && accept[static_cast<unsigned char>(buffered[n])]) ++n;
+        stream.TakeBuffered(n);
+        if (n < buffered.size()) return;  // at the refused character
+        // At the buffer's end, or with nothing buffered: one character.
+        const int c = stream.GetChar();
+        if (c < 0 || !accept[c]) {
+            stream.Unget();
+            return;
+        }
+    }
+}
 
 // After "!" or "?": the glyph number of the move-suffix glyph, with the
 // second "!" or "?" of a pair. ! 1, ? 2, !! 3, ?? 4, !? 5, ?! 6.
@@ -330,7 +351,7 @@ PgnTokenType CPgnLexer::ReadNag() {
 void CPgnLexer::ReadString() {
     CPgnStream& stream = *m_pStream;
     for (;;) {
-        stream.TakeWhileBuffered(kPlainStringBytes.accept, m_strToken);
+        TakeRun(kPlainStringBytes.accept);
         int c = stream.GetChar();
         if (c == '"') return;
         const bool escaped = c == '\\';
@@ -342,20 +363,26 @@ void CPgnLexer::ReadString() {
             return;
         }
         if (c < ' ' && !escaped) c = ' ';
-        m_strToken.push_back(static_cast<char>(c));
+        if (m_bKeepText) m_strToken.push_back(static_cast<char>(c));
     }
 }
 
 // After ";": everything up to the line end, which is consumed (of a CR LF pair
 // only the CR).
 void CPgnLexer::ReadLineComment() {
-    m_pStream->TakeWhileBuffered(kLineCommentBytes.accept, m_strToken);
+    TakeRun(kLineCommentBytes.accept);
     m_pStream->GetChar();
 }
 
 // After "{": everything up to "}", which is consumed, or to the end of the
 // input. Braces do not nest; line ends stay in the text.
 void CPgnLexer::ReadBraceComment() {
+    if (!m_bKeepText) {
+        const int opened = GetLine();
+        TakeRun(kBraceCommentBytes.accept);
+        if (m_pStream->GetChar() < 0) NoteUnclosed(OpenAtEnd::kComment, opened);
+        return;
+    }
     m_pStream->TakeWhileBuffered(kBraceCommentBytes.accept, m_strToken);
     if (m_pStream->GetChar() >= 0) [[likely]]
         return;
@@ -406,6 +433,7 @@ bool CPgnLexer::SkipBetweenGames() {
 }
 
 void CPgnLexer::SkipToTagLine() {
+    const CTextDropped dropped(*this);
     if (m_bTokenPushedBack) {
         m_bTokenPushedBack = false;
         if (m_nTokenType == tokLeftBracket) {

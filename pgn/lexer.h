@@ -130,6 +130,23 @@ protected:
     UnclosedAtEnd m_unclosed;
     void NoteUnclosed(OpenAtEnd what, int line) { m_unclosed = UnclosedAtEnd{what, line}; }
 
+    // While the text of tokens is not kept (m_bKeepText false), as by
+    // readers that only pass over tokens: a comment, string, symbol or
+    // integer of any length is read in constant memory, its text cut short
+    // or empty. Results, glyphs and the tokens of one character keep theirs.
+    bool m_bKeepText = true;
+    // For the life of the object, the text of tokens is not kept.
+    class CTextDropped {
+    public:
+        explicit CTextDropped(CPgnLexer& lexer) : m_lexer(lexer) { m_lexer.m_bKeepText = false; }
+        ~CTextDropped() { m_lexer.m_bKeepText = true; }
+        CTextDropped(const CTextDropped&) = delete;
+        CTextDropped& operator=(const CTextDropped&) = delete;
+
+    private:
+        CPgnLexer& m_lexer;
+    };
+
     // Begins the text of a new token.
     void StartText() {
         m_bShortText = false;
@@ -149,6 +166,10 @@ private:
     void ReadSymbolRest();
     void TakeSymbolRun(std::string_view buffered, std::size_t n);
     void ReadDigits();
+    // Appends the characters that follow while `accept` holds to the text
+    // (or passes over them, see m_bKeepText); the first other one is left
+    // unread.
+    void TakeRun(const bool (&accept)[256]);
     void ReadSuffixGlyph(int first);
     PgnTokenType ReadNag();
     void ReadString();

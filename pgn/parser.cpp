@@ -255,6 +255,7 @@ void CPgnParser::ReadTagPair(CGame& game) {
 }
 
 void CPgnParser::SkipRestOfGame(CGame& game) {
+    const CTextDropped dropped(*this);
     for (;;) {
         const PgnTokenType t = NextToken(true);
         if (t == tokResult) game.SetMovetextResult(GetText());
@@ -272,6 +273,7 @@ void CPgnParser::SkipRestOfGame(CGame& game) {
 // end of the input ends the skipping too, and the level below then reports
 // the variation as not closed.
 void CPgnParser::SkipRestOfVariation() {
+    const CTextDropped dropped(*this);
     long nested = 0;
     for (;;) {
         switch (NextToken(true)) {
