@@ -122,7 +122,7 @@ private:
     const RunRules m_rules;
     const CConsole& m_console;
     CRunObserver* m_pObserver = nullptr;
-    bool m_bFailed = false;  // a game failed to load, and the run went on (-k)
+    bool m_bFailed = false;    // a game failed to load, and the run went on (-k)
     bool m_bUnclosed = false;  // the input ended inside a comment, tag pair or string
     bool m_bEnded = false;
     int m_nExitCode = 0;

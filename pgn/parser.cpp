@@ -104,8 +104,8 @@ LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
     try {
         const LoadOutcome outcome = ReadGame(game, message);
         // A main line read to the end of the input, with no result.
-        m_bResultCut = outcome != LoadOutcome::kFailed && m_nTokenType == tokEndOfInput &&
-                       game.GetMovetextResult().empty();
+        m_bResultCut =
+            outcome != LoadOutcome::kFailed && m_nTokenType == tokEndOfInput && game.GetMovetextResult().empty();
         return outcome;
     } catch (const std::bad_alloc&) {
         // What the game holds goes first, so that there is memory to go on

@@ -149,15 +149,13 @@ const std::string kNoHeaders = "Error loading PGN: Error: Line 1: No PGN Headers
 // are read as junk, and "e", the letter before a NUL, is no move.
 const std::string kFirstMoveRefused = "Warning: Line 4: Invalid move: 1. \"e\" -- game truncated\n";
 
-INSTANTIATE_TEST_SUITE_P(Losses, Utf16Test,
-                         ::testing::Values(Utf16Case{"LittleEndianMark", Utf16(kPgn, false, true), kNoHeaders,
-                                                     "UTF-16", 4},
-                                           Utf16Case{"BigEndianMark", Utf16(kPgn, true, true), kNoHeaders, "UTF-16", 4},
-                                           Utf16Case{"LittleEndian", Utf16(kPgn, false, false), kFirstMoveRefused,
-                                                     "UTF-16LE", 0},
-                                           Utf16Case{"BigEndian", Utf16(kPgn, true, false), kFirstMoveRefused,
-                                                     "UTF-16BE", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Losses, Utf16Test,
+    ::testing::Values(Utf16Case{"LittleEndianMark", Utf16(kPgn, false, true), kNoHeaders, "UTF-16", 4},
+                      Utf16Case{"BigEndianMark", Utf16(kPgn, true, true), kNoHeaders, "UTF-16", 4},
+                      Utf16Case{"LittleEndian", Utf16(kPgn, false, false), kFirstMoveRefused, "UTF-16LE", 0},
+                      Utf16Case{"BigEndian", Utf16(kPgn, true, false), kFirstMoveRefused, "UTF-16BE", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The name in the hint is one shell word, as in the hint for compressed input.
 TEST(LossesUtf16, NameIsOneShellWord) {
@@ -169,10 +167,11 @@ TEST(LossesUtf16, NameIsOneShellWord) {
                      "movetrace: 'my games.pgn' looks like UTF-16 text; try: iconv -f UTF-16 -t UTF-8 'my games.pgn' | "
                      "movetrace -\n",
                  4);
-    ExpectResult(RunMovetrace({"-x.pgn"}, dir.Path()), "",
-                 kNoHeaders +
-                     "movetrace: ./-x.pgn looks like UTF-16 text; try: iconv -f UTF-16 -t UTF-8 ./-x.pgn | movetrace -\n",
-                 4);
+    ExpectResult(
+        RunMovetrace({"-x.pgn"}, dir.Path()), "",
+        kNoHeaders +
+            "movetrace: ./-x.pgn looks like UTF-16 text; try: iconv -f UTF-16 -t UTF-8 ./-x.pgn | movetrace -\n",
+        4);
 }
 
 // UTF-8 text, and bytes that only begin like UTF-16, get no hint.

@@ -62,12 +62,7 @@ const TruncatedCase kCases[] = {
     {"AfterLastTagWithoutLineEnd", "[Event \"x\"]", {"-l"}, kStart, kNoResult1, 0},
     // A brace comment on a tag line runs to the end of the input, over the
     // movetext.
-    {"InsideCommentOnTagLine",
-     "[Event \"x\"]\n[Site {x\n\n1. e4 *\n",
-     {"-l"},
-     kStart,
-     Unclosed(5, "Comment", 2),
-     4},
+    {"InsideCommentOnTagLine", "[Event \"x\"]\n[Site {x\n\n1. e4 *\n", {"-l"}, kStart, Unclosed(5, "Comment", 2), 4},
     // Movetext.
     {"InsideBraceComment",
      "[Event \"x\"]\n1. e4 e5 {never closed",
@@ -122,12 +117,7 @@ const TruncatedCase kCases[] = {
      0},
     // A game whose movetext ends where the next one's tags begin has no
     // result either, but nothing is cut off there.
-    {"WithoutResultBeforeTheNextGame",
-     "[Event \"x\"]\n1. e4\n[Event \"y\"]\n1. d4 *\n",
-     {},
-     kStart + kStart,
-     "",
-     0},
+    {"WithoutResultBeforeTheNextGame", "[Event \"x\"]\n1. e4\n[Event \"y\"]\n1. d4 *\n", {}, kStart + kStart, "", 0},
     // Variations: the end of the input stands where ")" should.
     {"InsideVariation", "[Event \"x\"]\n1. e4 (1. d4", {}, "", kMissingParen2, 4},
     {"InsideVariationAfterResult", "[Event \"x\"]\n1. e4 (1. d4 *", {}, "", kMissingParen2, 4},
