@@ -10,6 +10,19 @@
 
 namespace {
 
+// ThreadSanitizer, like the others, needs far more address space.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = kSanitized;
+#endif
+#else
+constexpr bool kUnderSanitizer = kSanitized;
+#endif
+
 constexpr long kLimitKiB = 128 * 1024;
 
 // A main line of `plies` moves, the knights going out and back, numbered as
@@ -57,7 +70,7 @@ class MemoryLimit : public ::testing::TestWithParam<LimitedCase> {};
 // Four million moves need some 160 MB of tree: more than the whole process
 // may have.
 TEST_P(MemoryLimit, GameTooLargeFailsToLoadCleanly) {
-    if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+    if (kUnderSanitizer) GTEST_SKIP() << "the sanitizers need more address space than the limit";
     const LimitedCase& c = GetParam();
     const std::string huge = "[Event \"huge\"]\n\n" + ShuffleMovetext(4000000) + "*\n";
     const int hugeFirst = 1 + static_cast<int>(std::count(kFirstGame.begin(), kFirstGame.end(), '\n'));
@@ -101,7 +114,7 @@ class HugeComment : public ::testing::TestWithParam<CommentCase> {};
 constexpr long kCommentLimitKiB = 64 * 1024;
 
 TEST_P(HugeComment, IsReadWithinTheLimit) {
-    if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+    if (kUnderSanitizer) GTEST_SKIP() << "the sanitizers need more address space than the limit";
     const CommentCase& c = GetParam();
     std::string game = c.game;
     game.replace(game.find('%'), 1, EveryByteExcept(std::size_t{96} << 20, "}"));
