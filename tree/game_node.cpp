@@ -88,13 +88,6 @@ int CGameNode::GetChildCount() const {
     return count;
 }
 
-CGameNode* CGameNode::GetNextChild(CChildPosition& position) const {
-    assert(position.m_pNode != nullptr);
-    CGameNode* child = position.m_pNode;
-    position.m_pNode = child == m_pLastChild ? nullptr : child->m_pNextSibling;
-    return child;
-}
-
 CGameNode* CGameNode::GetVariationAnchor() {
     CGameNode* remembered = this;
     for (CGameNode* p = m_pParent; p != nullptr; p = p->m_pParent) {

@@ -21,6 +21,7 @@
 // comments it holds.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -88,7 +89,12 @@ public:
     CGameNode* GetFirstChild() const { return m_pLastChild == nullptr ? nullptr : m_pLastChild->m_pNextSibling; }
     CChildPosition GetFirstChildPosition() const { return CChildPosition(GetFirstChild()); }
     // Returns the child at `position` (which must not be null) and advances it.
-    CGameNode* GetNextChild(CChildPosition& position) const;
+    CGameNode* GetNextChild(CChildPosition& position) const {
+        assert(position.m_pNode != nullptr);
+        CGameNode* child = position.m_pNode;
+        position.m_pNode = child == m_pLastChild ? nullptr : child->m_pNextSibling;
+        return child;
+    }
 
     // The node to which a variation opened at this node is attached: the
     // nearest ancestor with a move, else the topmost ancestor (the root), or
