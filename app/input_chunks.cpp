@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -22,6 +23,30 @@ constexpr std::int64_t kCutHardLimit = 2 * kCutScanLimit;
 // How long Close waits for a read in progress before it leaves the reader
 // behind: a file or a memory source answers in far less.
 constexpr auto kReadGrace = std::chrono::milliseconds(200);
+
+// The line ends of a text, found in runs (memchr) rather than byte by byte:
+// a cut is looked for only where a line begins.
+class CLineEnds {
+public:
+    explicit CLineEnds(std::string_view text) : m_text(text) {}
+    // The place of the first line feed or carriage return at or after `from`,
+    // or the text's size.
+    std::size_t Next(std::size_t from) {
+        if (!m_bReturnKnown || m_nReturn < from) m_nReturn = Find('\r', from, m_text.size());
+        m_bReturnKnown = true;
+        return Find('\n', from, m_nReturn);
+    }
+
+private:
+    std::size_t Find(char c, std::size_t from, std::size_t to) const {
+        const void* found = from < to ? std::memchr(m_text.data() + from, c, to - from) : nullptr;
+        return found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data());
+    }
+
+    std::string_view m_text;
+    bool m_bReturnKnown = false;
+    std::size_t m_nReturn = 0;  // the next carriage return at or after the last `from`
+};
 
 std::int64_t EndOf(const CInputChunks::Chunk& chunk) {
     return chunk.offset + static_cast<std::int64_t>(chunk.bytes.size());
@@ -118,6 +143,12 @@ std::size_t CInputChunks::IndexOf(std::int64_t offset, const std::atomic<bool>* 
     return s.Find(offset);
 }
 
+bool CInputChunks::Has(std::int64_t offset) {
+    Shared& s = *m_pShared;
+    std::lock_guard lock(s.mutex);
+    return s.closed || offset < s.size || s.ended;
+}
+
 void CInputChunks::WakeWaiting() {
     std::lock_guard lock(m_pShared->mutex);
     m_pShared->readable.notify_all();
@@ -180,8 +211,9 @@ CInputChunks::Cut CInputChunks::FindCut(std::int64_t start, std::int64_t size, b
                 return {pos, Cut::Kind::kInside};  // the end of what is read serves
             }
         }
+        CLineEnds ends(chunk->bytes);
         const std::string& bytes = chunk->bytes;
-        for (std::size_t i = static_cast<std::size_t>(pos - chunk->offset); i < bytes.size(); ++i, ++pos) {
+        for (std::size_t i = static_cast<std::size_t>(pos - chunk->offset); i < bytes.size();) {
             const char c = bytes[i];
             if (lineStartsNext || (afterReturn && c != '\n')) {
                 if (knowPrevious && c == '[' && previousFirst != '[') return {pos, Cut::Kind::kInside};
@@ -192,8 +224,16 @@ CInputChunks::Cut CInputChunks::FindCut(std::int64_t start, std::int64_t size, b
             if (pos - from >= kCutHardLimit) return {pos, Cut::Kind::kInside};
             lineStartsNext = c == '\n';
             afterReturn = c == '\r';
+            ++i;
+            ++pos;
+            if (lineStartsNext || afterReturn) continue;
+            // No line begins before the next line end: on to it.
+            const std::size_t end = ends.Next(i);
+            if (from + kCutHardLimit < chunk->offset + static_cast<std::int64_t>(end))
+                return {std::max(pos, from + kCutHardLimit), Cut::Kind::kInside};
+            pos += static_cast<std::int64_t>(end - i);
+            i = end;
         }
-        pos = EndOf(*chunk);
     }
 }
 

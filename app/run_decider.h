@@ -42,32 +42,51 @@ struct RunRules {
     // input fails on line 1 in its first game, which is not one.
     bool ShowsCompressedInput(const FailedLoad& failure) const { return inputLooksCompressed && failure.line == 1; }
     // Whether the run can go on after this failed load, whatever came
-    // before it: with -k, unless nothing after it can be PGN. A segment of
-    // the threaded run, which knows nothing of what came before it, reads
-    // on past a failure exactly where this holds.
+    // before it: with -k, unless nothing after it can be PGN. The
+    // decider's rule (CRunDecider::GoesOnAfter); asked only there.
     bool MayGoOnAfter(const FailedLoad& failure) const { return keepGoing && !ShowsCompressedInput(failure); }
 };
 
-// What the game loop tells of its run, in input order; the answers say
-// whether it reads on.
+// What the game loop (RunGamesFrom) tells of its run, and the answers that
+// say whether it reads on. The contract, for the loop and for whoever
+// implements the events (the decider; a segment of the threaded run, which
+// records them or hands them on):
+//   GameStarts   a game begins; false: it is not read, and the loop ends
+//   LoadFailed   the game failed to load, after its message; true: reading
+//                goes on at the next line that begins with a tag pair
+//   GameWritten  the game's lines are written, after its warnings and
+//                lines; true: the loop goes on to the next game
+//   ReadFailed   reading the input failed, after its message; the loop ends
+//   InputEnded   the input holds no more games; the loop ends
+// In input order, one run of the loop is
+//   { GameStarts [LoadFailed | GameWritten] }  [ReadFailed | InputEnded]
+// where each GameStarts that is answered true is followed by exactly one of
+// LoadFailed, GameWritten or ReadFailed (a read that fails inside a game),
+// and the loop ends at the first false answer or at ReadFailed or
+// InputEnded: nothing is told after them. Each event comes on the thread
+// that runs the loop, after everything that the loop wrote before it
+// (output and messages) has gone to its console, and before anything that
+// comes after it. An implementation may write to its own console, wait
+// (the loop waits with it), and end the run by its answer; it must not
+// touch the loop's reader or console. The answers of GameStarts and
+// LoadFailed depend only on the run's rules and the event, never on what
+// came before (CRunDecider::GoesOnAfter), so that a segment read ahead of
+// the run can answer them as the run will.
 class CRunEvents {
 public:
     virtual ~CRunEvents() = default;
 
-    // A game begins. freshStart: its offset in the input, when the reader's
-    // state there is one that a fresh read from that offset shares (the
-    // game's "[" is the next thing read, and no token is pushed back that a
-    // fresh read would not have). False: the game is not read.
+    // freshStart: the game's offset in the input, when the reader's state
+    // there is one that a fresh read from that offset shares (the game's
+    // "[" is the next thing read, and no token is pushed back that a fresh
+    // read would not have).
     virtual bool GameStarts(std::optional<std::int64_t> freshStart) = 0;
-    // A game failed to load. True: reading goes on at the next line that
-    // begins with a tag pair.
+    // failure: the line that the loader's message names.
     virtual bool LoadFailed(const FailedLoad& failure) = 0;
-    // A game's lines are written; cutShort: its main line was cut short at
-    // an invalid move (CGame::IsCutShort).
+    // cutShort: the game's main line was cut short at an invalid move
+    // (CGame::IsCutShort).
     virtual bool GameWritten(bool cutShort) = 0;
-    // Reading the input failed, and its message is written; the loop ends.
     virtual void ReadFailed() = 0;
-    // The input holds no more games; the loop ends.
     virtual void InputEnded() = 0;
 };
 
@@ -90,6 +109,11 @@ public:
     CRunDecider(const RunRules& rules, const CConsole& console) : m_rules(rules), m_console(console) {}
 
     const RunRules& Rules() const { return m_rules; }
+    // What LoadFailed answers to this failure, whatever came before it (the
+    // answer does not depend on it): a segment of the threaded run, which
+    // knows nothing of what came before it, reads on past a failure
+    // exactly where this holds.
+    bool GoesOnAfter(const FailedLoad& failure) const;
     // The observer (not owned) is told of the games from now on; null for none.
     void SetObserver(CRunObserver* observer) { m_pObserver = observer; }
 
