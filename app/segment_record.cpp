@@ -293,7 +293,10 @@ void CSegment::Read(CGame& game) {
         CConsole console(*this);
         m_pConsole = &console;
         CSegmentInput input(*this, m_run.chunks, m_bGiveUp);
+        const bool waits = !m_run.chunks.Has(m_nStart);
+        if (waits) SetWaiting(true);
         const std::int64_t line = m_nStart == 0 ? 1 : m_run.chunks.LineAt(m_nStart, &m_bGiveUp);
+        if (waits) SetWaiting(false);
         RunGamesFrom(&input, m_nStart, line, m_run.options, console, *this, game);
         console.Flush();
         m_pConsole = nullptr;
