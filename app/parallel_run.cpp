@@ -199,7 +199,7 @@ public:
 
 private:
     const SegmentRun& m_run;
-    const std::size_t m_nMost;
+    [[maybe_unused]] const std::size_t m_nMost;  // checked in a build with assertions
     std::size_t m_nMade = 0;
     std::vector<std::unique_ptr<CSegment>> m_retired;
     std::vector<std::unique_ptr<CSegment>> m_spare;

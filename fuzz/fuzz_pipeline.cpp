@@ -92,15 +92,19 @@ void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing) {
         CRunDecider decider(rules, console);
         return RunGames(&input, &options, console, decider);
     });
-    // Tiny segments; by the input's size, blocks of the least size in a
-    // store of a few, or none (every segment waits for room from its first
-    // output), and small limits in a game.
+    // Tiny segments; by the input's size, a store of no blocks (every
+    // segment waits for room from its first output) and small limits in a
+    // game, or a few blocks of the least size, over which records go on.
     ParallelSettings settings{2, 32, 61};
-    if (size % 3 != 0) {
-        settings.recordBlock = CRecordStore::kMinBlockSize;
-        settings.recordBudget = size % 3 == 1 ? 0 : 4 * CRecordStore::kMinBlockSize;
+    if (size % 3 == 1) {
+        settings.recordBudget = 0;
         settings.gameReadLimit = 512;
         settings.longGame = 128;
+    } else if (size % 3 == 2) {
+        settings.recordBlock = CRecordStore::kMinBlockSize;
+        settings.recordBudget = 4 * CRecordStore::kMinBlockSize;
+        settings.gameReadLimit = 8192;
+        settings.longGame = 2048;
     }
     const auto parallel = Written([&](CConsole& console) {
         CMemorySource input(bytes, size, 3);

@@ -57,8 +57,8 @@ private:
 
 TEST(InputChunks, CutsWhereTheRuleCuts) {
     std::mt19937 random(7);
-    const char* const pieces[] = {"\n", "\r", "\r\n", "[Event \"x\"]", "[Site \"y\"]", "1. e4 e5 ",
-                                  "{a comment}", "x", "[", "\n\n", "\r\r\n"};
+    const char* const pieces[] = {"\n",          "\r", "\r\n", "[Event \"x\"]", "[Site \"y\"]", "1. e4 e5 ",
+                                  "{a comment}", "x",  "[",    "\n\n",          "\r\r\n"};
     for (int round = 0; round < 40; ++round) {
         std::string input;
         while (input.size() < 3000) input += pieces[random() % std::size(pieces)];

@@ -51,9 +51,7 @@ public:
     const CSegmentRecord& Record() const { return m_record; }
 
 private:
-    void Room(Kind kind, std::size_t bytes) {
-        ASSERT_TRUE(m_store.Take(m_record.BlocksNeeded(kind, bytes), m_record));
-    }
+    void Room(Kind kind, std::size_t bytes) { ASSERT_TRUE(m_store.Take(m_record.BlocksNeeded(kind, bytes), m_record)); }
 
     CRecordStore m_store;
     CSegmentRecord m_record;
@@ -116,10 +114,10 @@ template <typename Mark>
 void WriteScript(CConsole& console, Mark mark) {
     for (int i = 0; i < 200; ++i) console.WriteLine(std::string(1023, 'z'));
     for (int i = 0; i < 2500; ++i) {
-        const std::size_t length = i % 500 == 7    ? 70000
-                                   : i % 300 == 5  ? CConsole::kLongLine + i % 3
-                                   : i % 97 == 11  ? CConsole::kLongLine - 1
-                                                   : 20 + i % 91;
+        const std::size_t length = i % 500 == 7   ? 70000
+                                   : i % 300 == 5 ? CConsole::kLongLine + i % 3
+                                   : i % 97 == 11 ? CConsole::kLongLine - 1
+                                                  : 20 + i % 91;
         console.WriteLine(std::string(length, static_cast<char>('a' + i % 26)));
         if (i % 700 == 3) console.WriteError("message " + std::to_string(i));
         if (i == 1200) console.WriteError(std::string(30000, 'm'));
@@ -141,7 +139,8 @@ TEST(SegmentRecord, WrittenOutAgainMakesTheSameWrites) {
     WriteLog direct;
     {
         CConsole console(direct.Fd(), direct.Fd());
-        WriteScript(console, [&](Kind, std::int64_t, const std::string& text) { console.WriteError("event: " + text); });
+        WriteScript(console,
+                    [&](Kind, std::int64_t, const std::string& text) { console.WriteError("event: " + text); });
     }
     const std::vector<std::string> expected = direct.Writes();
     EXPECT_GT(expected.size(), 100u);
@@ -244,9 +243,9 @@ TEST(SegmentRecord, TheRoomAskedForIsEnough) {
         for (CSegmentRecord::Place place; record.Next(place, entry);) {
             if (entry.kind == Kind::kGameWritten) {
                 read.emplace_back(entry.kind, std::to_string(entry.value));
-            } else if (entry.kind == Kind::kMore || (entry.kind == Kind::kLines && !read.empty() &&
-                                                     read.back().first == Kind::kLines &&
-                                                     written[read.size() - 1].second.size() > read.back().second.size())) {
+            } else if (entry.kind == Kind::kMore ||
+                       (entry.kind == Kind::kLines && !read.empty() && read.back().first == Kind::kLines &&
+                        written[read.size() - 1].second.size() > read.back().second.size())) {
                 read.back().second.append(entry.bytes);
             } else {
                 read.emplace_back(entry.kind, std::string(entry.bytes));
