@@ -291,36 +291,82 @@ std::optional<std::int64_t> WriteOut(const SegmentRun& run, CSegment& segment, s
     return ReadOn(run, game, taken.next, segment.Stop());
 }
 
+// The sizes of a threaded run, from its settings.
+struct RunSizes {
+    explicit RunSizes(const ParallelSettings& settings)
+        : threads(std::max(settings.threads, 2)),
+          window(static_cast<std::size_t>(threads) * 3 + 3),
+          segmentSize(static_cast<std::int64_t>(settings.segmentSize)),
+          readPast(segmentSize),
+          readAhead(std::max(static_cast<std::int64_t>(window) * (segmentSize + readPast), kKeptBehind) +
+                    2 * static_cast<std::int64_t>(settings.chunkSize)),
+          blockSize(std::max(settings.recordBlock, CRecordStore::kMinBlockSize)),
+          blocks(static_cast<std::size_t>(threads) * settings.recordBudget / blockSize) {}
+
+    int threads;
+    // Segments in flight: enough to keep every worker busy while the oldest
+    // is written (segments differ in their games, and so in time), and no
+    // more, so that memory does not grow with the input.
+    std::size_t window;
+    std::int64_t segmentSize;
+    // A segment reads at most this far past its stop.
+    std::int64_t readPast;
+    // Room for every segment in flight to read its part and the margin past
+    // it (else the last ones wait for the oldest to be written), and for the
+    // bytes that the merge's reader keeps behind it.
+    std::int64_t readAhead;
+    // What the segments ahead of the run may record: a few of their records
+    // for each thread.
+    std::size_t blockSize;
+    std::size_t blocks;
+};
+
+// The merge: cuts the input into segments for the workers, and writes them
+// out in input order, until the run ends or the input does.
+void Merge(const SegmentRun& run, const RunSizes& sizes, CSegments& segments, CWorkers& workers, CGame& game) {
+    std::int64_t next = 0;      // where the next segment begins
+    std::int64_t expected = 0;  // where the run is: a game begins there freshly
+    bool allCut = false;
+    for (;;) {
+        // New segments while the window has room and their input is there;
+        // with none in flight, the run waits for input. None begins before
+        // the game where the run is (after a long game, say), nor in input
+        // released.
+        next = std::max({next, expected, run.chunks.KeptFrom()});
+        while (!allCut && segments.inFlight.size() < sizes.window) {
+            const CInputChunks::Cut cut = run.chunks.FindCut(next, sizes.segmentSize, segments.inFlight.empty());
+            if (cut.kind == CInputChunks::Cut::Kind::kNotReady) break;
+            allCut = cut.kind == CInputChunks::Cut::Kind::kEnd;
+            segments.inFlight.push_back(segments.New(next, allCut ? kNoStop : cut.offset));
+            workers.Add(segments.inFlight.back().get());
+            next = cut.offset;
+        }
+        std::unique_ptr<CSegment> oldest = std::move(segments.inFlight.front());
+        segments.inFlight.pop_front();
+        const std::optional<std::int64_t> end = WriteOut(run, *oldest, expected, workers, game);
+        segments.Retire(std::move(oldest));
+        if (!end || run.decider.HasEnded()) return;
+        expected = *end;
+        // The input before where the run is is needed no more (a segment
+        // that still reads there ends, see the top of this file).
+        run.chunks.Release(expected);
+        if (segments.inFlight.empty() && allCut) return;
+    }
+}
+
 }  // namespace
 
 int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole& console,
                      const ParallelSettings& settings, CRunDecider& decider, bool& leftReaderBehind) {
-    const int threads = std::max(settings.threads, 2);
-    // Segments in flight: enough to keep every worker busy while the oldest
-    // is written (segments differ in their games, and so in time), and no
-    // more, so that memory does not grow with the input.
-    const std::size_t window = static_cast<std::size_t>(threads) * 3 + 3;
-    const auto segmentSize = static_cast<std::int64_t>(settings.segmentSize);
-    const auto chunkSize = static_cast<std::int64_t>(settings.chunkSize);
-    // A segment reads at most this far past its stop.
-    const std::int64_t readPast = segmentSize;
-    // Room for every segment in flight to read its part and the margin past
-    // it (else the last ones wait for the oldest to be written), and for the
-    // bytes that the merge's reader keeps behind it.
-    const std::int64_t readAhead =
-        std::max(static_cast<std::int64_t>(window) * (segmentSize + readPast), kKeptBehind) + 2 * chunkSize;
-
-    CInputChunks chunks(input, settings.chunkSize, readAhead);
-    // What the segments ahead of the run may record: a few of their records
-    // for each thread.
-    const std::size_t blockSize = std::max(settings.recordBlock, CRecordStore::kMinBlockSize);
-    CRecordStore store(blockSize, static_cast<std::size_t>(threads) * settings.recordBudget / blockSize);
+    const RunSizes sizes(settings);
+    CInputChunks chunks(input, settings.chunkSize, sizes.readAhead);
+    CRecordStore store(sizes.blockSize, sizes.blocks);
     const SegmentRun run{chunks,
                          options,
                          console,
                          decider,
                          store,
-                         readPast,
+                         sizes.readPast,
                          static_cast<std::int64_t>(settings.gameReadLimit),
                          static_cast<std::int64_t>(settings.longGame)};
     // The game record of the merge's own reader, kept from game to game as
@@ -328,36 +374,9 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
     CGame game;
     {
         // The segments outlive the workers that read them.
-        CSegments segments(run, window + static_cast<std::size_t>(threads));
-        CWorkers workers(threads);
-        std::int64_t next = 0;      // where the next segment begins
-        std::int64_t expected = 0;  // where the run is: a game begins there freshly
-        bool allCut = false;
-        for (;;) {
-            // New segments while the window has room and their input is
-            // there; with none in flight, the run waits for input. None
-            // begins before the game where the run is (after a long game,
-            // say), nor in input released.
-            next = std::max({next, expected, chunks.KeptFrom()});
-            while (!allCut && segments.inFlight.size() < window) {
-                const CInputChunks::Cut cut = chunks.FindCut(next, segmentSize, segments.inFlight.empty());
-                if (cut.kind == CInputChunks::Cut::Kind::kNotReady) break;
-                allCut = cut.kind == CInputChunks::Cut::Kind::kEnd;
-                segments.inFlight.push_back(segments.New(next, allCut ? kNoStop : cut.offset));
-                workers.Add(segments.inFlight.back().get());
-                next = cut.offset;
-            }
-            std::unique_ptr<CSegment> oldest = std::move(segments.inFlight.front());
-            segments.inFlight.pop_front();
-            const std::optional<std::int64_t> end = WriteOut(run, *oldest, expected, workers, game);
-            segments.Retire(std::move(oldest));
-            if (!end || decider.HasEnded()) break;
-            expected = *end;
-            // The input before where the run is is needed no more (a
-            // segment that still reads there ends, see the top of this file).
-            chunks.Release(expected);
-            if (segments.inFlight.empty() && allCut) break;
-        }
+        CSegments segments(run, sizes.window + static_cast<std::size_t>(sizes.threads));
+        CWorkers workers(sizes.threads);
+        Merge(run, sizes, segments, workers, game);
         // Segments still running end at once, their input gone.
         segments.CancelAll();
         chunks.Close();

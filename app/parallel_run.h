@@ -7,11 +7,11 @@
 // own (segment_record.h) and stops at the first game it can prove to begin
 // at or after the segment's end. The records are written out in input order,
 // each from the game at which the one before it really ended, and the
-// events recorded in them go to the run's decider as they are written; the
-// segment being written, once it is known to be where the run is, writes the
-// rest of its output and tells its events itself as it goes. See
-// parallel_run.cpp for why that gives the bytes of the single-thread run,
-// and for why memory is bounded by the number of threads.
+// events recorded in them go to the run's decider as they are written; where
+// a segment could not be read to its end, the run reads on itself from the
+// last game that begins freshly in its record, as the single-thread run
+// does. See parallel_run.cpp for why that gives the bytes of the
+// single-thread run, and for why memory is bounded by the number of threads.
 #pragma once
 
 #include <cstddef>

@@ -143,6 +143,38 @@ std::string_view WholeText(const CSegmentRecord& record, CSegmentRecord::Place& 
     return whole;
 }
 
+// Tells `events` of the event that the entry records; what the writing out
+// comes to when the run ends there, or the segment.
+std::optional<Replayed> Tell(const CSegmentRecord::Entry& entry, CRunEvents& events) {
+    bool goesOn = true;
+    switch (entry.kind) {
+        case Kind::kFreshStart:
+            goesOn = events.GameStarts(entry.value);
+            break;
+        case Kind::kGameStart:
+            goesOn = events.GameStarts(std::nullopt);
+            break;
+        case Kind::kLoadFailed:
+            goesOn = events.LoadFailed(FailedLoad{static_cast<int>(entry.value)});
+            break;
+        case Kind::kGameWritten:
+            goesOn = events.GameWritten(entry.value != 0);
+            break;
+        case Kind::kReadFailed:
+            events.ReadFailed();
+            return Replayed{Replayed::Kind::kRunEnded};
+        case Kind::kInputEnded:
+            events.InputEnded();
+            return Replayed{Replayed::Kind::kRunEnded};
+        case Kind::kSegmentEnd:
+            return Replayed{Replayed::Kind::kSegmentEnded, entry.value};
+        default:
+            break;
+    }
+    if (!goesOn) return Replayed{Replayed::Kind::kRunEnded};
+    return std::nullopt;
+}
+
 }  // namespace
 
 Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, CConsole& console, CRunEvents& events,
@@ -152,7 +184,6 @@ Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, 
     std::string whole;
     CSegmentRecord::Entry entry;
     for (CSegmentRecord::Place place = from; record.Next(place, entry);) {
-        bool goesOn = true;
         switch (entry.kind) {
             case Kind::kLines:
                 console.WriteLines(entry.bytes);
@@ -165,29 +196,11 @@ Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, 
                 break;
             case Kind::kMore:  // read with the entry before it
                 break;
-            case Kind::kFreshStart:
-                if (entry.value == until) return {Replayed::Kind::kRanOut};
-                goesOn = events.GameStarts(entry.value);
+            default:
+                if (entry.kind == Kind::kFreshStart && entry.value == until) return {Replayed::Kind::kRanOut};
+                if (const std::optional<Replayed> ended = Tell(entry, events)) return *ended;
                 break;
-            case Kind::kGameStart:
-                goesOn = events.GameStarts(std::nullopt);
-                break;
-            case Kind::kLoadFailed:
-                goesOn = events.LoadFailed(FailedLoad{static_cast<int>(entry.value)});
-                break;
-            case Kind::kGameWritten:
-                goesOn = events.GameWritten(entry.value != 0);
-                break;
-            case Kind::kReadFailed:
-                events.ReadFailed();
-                return {Replayed::Kind::kRunEnded};
-            case Kind::kInputEnded:
-                events.InputEnded();
-                return {Replayed::Kind::kRunEnded};
-            case Kind::kSegmentEnd:
-                return {Replayed::Kind::kSegmentEnded, entry.value};
         }
-        if (!goesOn) return {Replayed::Kind::kRunEnded};
     }
     return {Replayed::Kind::kRanOut};
 }

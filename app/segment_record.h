@@ -61,8 +61,9 @@
 #include "app/export_options.h"
 #include "app/input_chunks.h"
 #include "app/run_decider.h"
-#include "pgn/game.h"
 #include "platform/console.h"
+
+class CGame;
 
 // The record of a segment ahead of the run: what its game loop made, in
 // order, as entries written one after another into blocks of the run's
@@ -177,8 +178,8 @@ Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, 
 // size, at most a fixed number of them, made when first needed and kept for
 // reuse until the store goes. So what the records hold, the process holds,
 // however the output runs: no more than the store's blocks. A segment that
-// finds no room waits (it is live, or cancelled, before long: the merge never
-// waits for a segment that is not live).
+// finds no room waits (it is taken over, or cancelled, before long: the merge
+// never waits for a segment that waits).
 class CRecordStore {
 public:
     // The least block size: room for a line shorter than CConsole::kLongLine
