@@ -7,9 +7,8 @@
 // closed, and the exit code. The plain run hands it the events as they
 // happen; the threaded run (parallel_run.h) records the events of each
 // segment among its output (segment_record.h) and its merge hands them to
-// the same decider in input order, as it writes the segments out, until a
-// segment is where the run is: that one then hands the decider its events
-// itself, as they happen, as the plain run does.
+// the same decider in input order, as it writes the segments out, and where
+// it reads on itself, as they happen, as the plain run does.
 //
 // A new rule of the run goes into CRunDecider and nowhere else: "stop after
 // N games", say, into GameEnded, which -s uses already.
@@ -47,31 +46,36 @@ struct RunRules {
     bool MayGoOnAfter(const FailedLoad& failure) const { return keepGoing && !ShowsCompressedInput(failure); }
 };
 
-// What the game loop (RunGamesFrom) tells of its run, and the answers that
-// say whether it reads on. The contract, for the loop and for whoever
-// implements the events (the decider; a segment of the threaded run, which
-// records them or hands them on):
-//   GameStarts   a game begins; false: it is not read, and the loop ends
-//   LoadFailed   the game failed to load, after its message; true: reading
-//                goes on at the next line that begins with a tag pair
-//   GameWritten  the game's lines are written, after its warnings and
-//                lines; true: the loop goes on to the next game
+// What the game loop (RunGamesFrom) tells of its run, and the answers by
+// which it goes on. The contract, for the loop and for whoever implements
+// the events (the decider; a segment of the threaded run, which records
+// them; the threaded run's own reader, which hands them to the decider):
+//
+//   GameStarts   a game begins, before it is loaded; false: it is not read,
+//                and the loop ends
+//   LoadFailed   the game failed to load, after its message; true: the loop
+//                reads on at the next line that begins with a tag pair
+//   GameWritten  the game is written, after its warnings and its lines;
+//                true: the loop goes on to the next game
 //   ReadFailed   reading the input failed, after its message; the loop ends
 //   InputEnded   the input holds no more games; the loop ends
-// In input order, one run of the loop is
-//   { GameStarts [LoadFailed | GameWritten] }  [ReadFailed | InputEnded]
-// where each GameStarts that is answered true is followed by exactly one of
-// LoadFailed, GameWritten or ReadFailed (a read that fails inside a game),
-// and the loop ends at the first false answer or at ReadFailed or
-// InputEnded: nothing is told after them. Each event comes on the thread
-// that runs the loop, after everything that the loop wrote before it
-// (output and messages) has gone to its console, and before anything that
-// comes after it. An implementation may write to its own console, wait
-// (the loop waits with it), and end the run by its answer; it must not
-// touch the loop's reader or console. The answers of GameStarts and
-// LoadFailed depend only on the run's rules and the event, never on what
-// came before (CRunDecider::GoesOnAfter), so that a segment read ahead of
-// the run can answer them as the run will.
+//
+// Order, in input order:
+//   { GameStarts [LoadFailed | GameWritten | ReadFailed] } [ReadFailed | InputEnded]
+// Each GameStarts answered true is followed by exactly one of LoadFailed,
+// GameWritten and ReadFailed (a read that fails inside the game); nothing
+// follows a false answer, ReadFailed or InputEnded.
+// When: on the thread that runs the loop, once everything the loop wrote
+// before the event has been given to its console (which may still hold it
+// in its buffer), and before anything after it.
+// What each may do: wait (the loop waits with it: a segment waits for room
+// for its record); flush the loop's console (a segment does, so that the
+// output before the event is handed over first); ask the run's console
+// whether standard output is still usable (the decider does, at
+// GameWritten); and end the loop by a false answer. None reads the loop's
+// input. The answers of GameStarts and LoadFailed depend only on the run's
+// rules and the event, never on what came before (CRunDecider::GoesOnAfter),
+// so that a segment read ahead of the run gives them as the run will.
 class CRunEvents {
 public:
     virtual ~CRunEvents() = default;
