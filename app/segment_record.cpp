@@ -306,7 +306,7 @@ void CSegment::Read(CGame& game) {
         CConsole console(*this);
         m_pConsole = &console;
         CSegmentInput input(*this, m_run.chunks, m_bGiveUp);
-        const bool waits = !m_run.chunks.Has(m_nStart);
+        const bool waits = m_nStart != 0 && !m_run.chunks.Has(m_nStart);
         if (waits) SetWaiting(true);
         const std::int64_t line = m_nStart == 0 ? 1 : m_run.chunks.LineAt(m_nStart, &m_bGiveUp);
         if (waits) SetWaiting(false);
