@@ -96,9 +96,182 @@ struct LineState {
     CGameNode* node;        // where the next move hangs
 };
 
+
+// After an invalid move on the main line: skips to the end of the game's
+// movetext; a result token that ends it is kept in the game.
+template <typename Tokens>
+void SkipRestOfGame(Tokens& tokens, CGame& game) {
+    for (;;) {
+        const PgnTokenType t = tokens.NextToken(true);
+        if (t == tokResult) game.SetMovetextResult(tokens.GetText());
+        if (t == tokEndOfInput || t == tokResult) return;
+        if (t == tokLeftBracket) {
+            tokens.UngetToken();
+            return;
+        }
+    }
+}
+
+// After an invalid move in a variation: nested variations inside the
+// skipped part are counted, so that only the ")" of this variation ends it;
+// that ")" is left for the level below. A result at this variation's own
+// level ends it and is consumed. A "[" or the end of the input ends the
+// skipping too, and the level below then reports the variation as not
+// closed.
+template <typename Tokens>
+void SkipRestOfVariation(Tokens& tokens) {
+    long nested = 0;
+    for (;;) {
+        switch (tokens.NextToken(true)) {
+            case tokLeftParen:
+                ++nested;
+                break;
+            case tokRightParen:
+                if (nested == 0) {
+                    tokens.UngetToken();
+                    return;
+                }
+                --nested;
+                break;
+            case tokResult:
+                if (nested == 0) return;
+                break;
+            case tokLeftBracket:
+                tokens.UngetToken();
+                return;
+            case tokEndOfInput:
+                return;
+            default:
+                break;
+        }
+    }
+}
+
+// The movetext of one game, its variations included, from the tokens of
+// `Tokens` (the parser itself, or the tokens that SkipMovetext passed over
+// and then the parser's). Variations are read with an explicit stack of open
+// lines rather than by recursion, so the input cannot exhaust the call
+// stack. Ending a level does what returning from a nested read would: the
+// level below then expects ")".
+template <typename Tokens>
+class CMovetextReader {
+public:
+    // What is left after a token: more to read, the outermost line read to its
+    // end, or a failure that the message describes.
+    enum class Step { kReadOn, kDone, kFailed };
+
+    CMovetextReader(Tokens& tokens, CGame& game, std::string& message)
+        : m_tokens(tokens), m_game(game), m_message(message) {}
+
+    LoadOutcome Read(const CPosition& start, CGameNode* node) {
+        m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
+        for (;;) {
+            const Step step = ReadToken();
+            if (step == Step::kFailed) return LoadOutcome::kFailed;
+            if (step == Step::kDone) return m_bCutShort ? LoadOutcome::kCutShort : LoadOutcome::kLoaded;
+        }
+    }
+
+private:
+    // ReadToken and PlayMove run once per token and once per move: they are
+    // kept inline in the loop of Read.
+    [[gnu::always_inline]] Step ReadToken() {
+        // Move numbers mean nothing here: the tokenizer passes over them.
+        const PgnTokenType t = m_tokens.NextMovetextToken();
+        switch (t) {
+            case tokLeftBracket:
+            case tokRightParen:
+                m_tokens.UngetToken();
+                return CloseLine();
+            case tokResult:
+                if (m_lines.size() == 1) m_game.SetMovetextResult(m_tokens.GetText());
+                return CloseLine();
+            case tokEndOfInput:
+                return CloseLine();
+            case tokNag:
+                m_lines.back().node->SetNag(GlyphNumber(m_tokens.GetText()));
+                return Step::kReadOn;
+            case tokComment:
+                m_lines.back().node->SetComment(m_tokens.GetText());
+                return Step::kReadOn;
+            case tokLeftParen:
+                return OpenVariation();
+            default:
+                return PlayMove(m_tokens.GetTextView());
+        }
+    }
+
+    // Closes the innermost line; the outermost one ends the movetext.
+    Step CloseLine() {
+        if (m_lines.size() == 1) return Step::kDone;
+        m_lines.pop_back();
+        if (m_tokens.NextToken(true) != tokRightParen) {
+            m_tokens.UngetToken();
+            m_message = LineMessage("Error: Line %d: Missing ')' after variation", m_tokens.GetLine());
+            return Step::kFailed;
+        }
+        return Step::kReadOn;
+    }
+
+    // A variation is an alternative to the last move of the line it opens in,
+    // read from the position before that move.
+    Step OpenVariation() {
+        if (static_cast<int>(m_lines.size()) > CPgnParser::kMaxVariationDepth) {
+            m_message = LineMessage("Error: Line %d: Variations nested too deeply", m_tokens.GetLine());
+            return Step::kFailed;
+        }
+        LineState& line = m_lines.back();
+        CGameNode* container = CGameNode::Create(*m_game.GetNodePool(), Move(0));
+        line.node->GetVariationAnchor()->AddChild(container);
+        const KnownPosition from = line.Previous();  // a copy: the stack may move
+        m_lines.emplace_back(from, container);
+        return Step::kReadOn;
+    }
+
+    [[gnu::always_inline]] Step PlayMove(std::string_view text) {
+        LineState& line = m_lines.back();
+        const KnownPosition& current = line.Current();
+        Move move;
+        if (!current.position.ReadSan(text, move, current.check)) {
+            // A refused move cuts the line it stands in: on the main line the
+            // rest of the game, in a variation the rest of that variation,
+            // after which the game goes on.
+            const bool mainLine = m_lines.size() == 1;
+            AppendInvalidMoveWarning(m_message, m_tokens.GetLine(), current.position, text, mainLine);
+            m_bCutShort = true;
+            if (mainLine) {
+                m_game.SetCutShort();
+                SkipRestOfGame(m_tokens, m_game);
+            } else {
+                SkipRestOfVariation(m_tokens);
+            }
+            return CloseLine();
+        }
+        CGameNode* child = line.node->FindChild(move);
+        if (child == nullptr) {
+            child = CGameNode::Create(*m_game.GetNodePool(), move);
+            line.node->AddChild(child);
+        }
+        line.Advance(move, child);
+        return Step::kReadOn;
+    }
+
+    Tokens& m_tokens;
+    CGame& m_game;
+    std::string& m_message;
+    std::vector<LineState> m_lines;
+    bool m_bCutShort = false;  // a warning was given
+};
+
 }  // namespace
 
 LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
+    const LoadOutcome tags = LoadTags(game, message);
+    if (tags == LoadOutcome::kFailed) return tags;
+    return LoadMovetext(game, message);
+}
+
+LoadOutcome CPgnParser::LoadTags(CGame& game, std::string& message) {
     message.clear();
     PgnTokenType t = NextToken(true);
     if (t == tokEndOfInput) {
@@ -116,7 +289,10 @@ LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
         message = LineMessage("Error: Line %d: No PGN Headers found", GetLine());
         return LoadOutcome::kFailed;
     }
+    return LoadOutcome::kLoaded;
+}
 
+LoadOutcome CPgnParser::LoadMovetext(CGame& game, std::string& message) {
     switch (game.ReadStartPosition()) {
         case CGame::StartProblem::kNone:
             break;
@@ -129,7 +305,8 @@ LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
             message = LineMessage("Error: Line %d: Invalid start position", GetLine());
             return LoadOutcome::kFailed;
     }
-    return ParseLine(game.GetStartPosition(), game, message);
+    CMovetextReader<CPgnParser> reader(*this, game, message);
+    return reader.Read(game.GetStartPosition(), game.GetRoot());
 }
 
 bool CPgnParser::ReadPlainTagPair(CGame& game) {
@@ -195,165 +372,186 @@ void CPgnParser::ReadTagPair(CGame& game) {
     game.SetTag(name, value);
 }
 
-void CPgnParser::SkipRestOfGame(CGame& game) {
-    for (;;) {
-        const PgnTokenType t = NextToken(true);
-        if (t == tokResult) game.SetMovetextResult(GetText());
-        if (t == tokEndOfInput || t == tokResult) return;
-        if (t == tokLeftBracket) {
-            UngetToken();
-            return;
-        }
+
+// Passing over a game's movetext without its moves.
+//
+// Where the movetext reader ends a game depends on the tokens and, in a few
+// places, on whether the moves are legal: an invalid move on the main line
+// makes it skip to the first result, "[" or end of the input at any depth
+// (SkipRestOfGame), one in a variation to the ")" of that variation
+// (SkipRestOfVariation). SkipMovetext reads the tokens as the reader would if
+// every move were legal, keeping only the depth of the open variations. Over
+// the tokens it passes, every state that the reader can be in agrees with
+// that depth: reading on normally at that depth; skipping the rest of a
+// variation at a lower level, with the variations opened inside it counted
+// (the same depth); or skipping the rest of the game, to which only a
+// result, a "[" and the end of the input mean anything. So the reader, in
+// whatever state, ends where SkipMovetext ends:
+//  - at a result on the main line (consumed): the reader reading on ends
+//    there, one skipping the rest of the game too, and one skipping the rest
+//    of a variation cannot be on the main line;
+//  - at a "[" (pushed back): the game ends there, or fails, and SkipToTagLine
+//    after the failure keeps that "[";
+//  - at the end of the input: every state ends there, and SkipToTagLine
+//    after a failure reads nothing more.
+// Three tokens are read differently by the different states: a result in a
+// variation (it ends the variation, or the game, or nothing), a ")" on the
+// main line (it ends the game, or nothing) and a "(" past the nesting limit
+// (a failure, or nothing). At such a token the game is read again from the
+// start of its movetext with its moves played (ReadSkippedAsMoves): the
+// tokens passed over, recorded as they came, then the rest of the input,
+// from that token on. The same is done once the record of a game grows past
+// a bound, so that a huge game needs no more memory than reading it does.
+// Such games are rare: the corpus holds a handful.
+
+namespace {
+
+// A bound on what SkipMovetext records of a game before it reads the game
+// with its moves instead: far more than a game of master chess holds, with
+// or without comments.
+constexpr std::size_t kMaxSkippedTokens = 16384;
+constexpr std::size_t kMaxSkippedText = 256 * 1024;
+
+// The tokens that the movetext reader reads as moves, whose texts it needs.
+bool IsMoveToken(PgnTokenType type) {
+    switch (type) {
+        case tokLeftBracket:
+        case tokRightParen:
+        case tokLeftParen:
+        case tokResult:
+        case tokEndOfInput:
+        case tokNag:
+        case tokComment:
+            return false;
+        default:
+            return true;
     }
 }
 
-// Nested variations inside the skipped part are counted, so that only the
-// ")" of this variation ends it; that ")" is left for the level below. A
-// result at this variation's own level ends it and is consumed. A "[" or the
-// end of the input ends the skipping too, and the level below then reports
-// the variation as not closed.
-void CPgnParser::SkipRestOfVariation() {
-    long nested = 0;
+}  // namespace
+
+// The tokens recorded by SkipMovetext, then those of the parser, as the
+// movetext reader reads them. None of the recorded ones is a move number, a
+// result, a "[" or the end of the input, so NextToken and NextMovetextToken
+// give the same ones; once they are used up, the parser's own tokens follow,
+// its push-back included.
+class CPgnParser::CSkippedTokens {
+public:
+    explicit CSkippedTokens(CPgnParser& parser) : m_parser(parser) {}
+
+    PgnTokenType NextMovetextToken() {
+        if (Recorded()) return m_parser.m_aSkipped[m_nCurrent].type;
+        return m_parser.NextMovetextToken();
+    }
+    PgnTokenType NextToken(bool skipNewlines) {
+        if (Recorded()) return m_parser.m_aSkipped[m_nCurrent].type;
+        return m_parser.NextToken(skipNewlines);
+    }
+    void UngetToken() {
+        if (m_bLive)
+            m_parser.UngetToken();
+        else
+            m_bPushedBack = true;
+    }
+    const std::string& GetText() const {
+        if (m_bLive) return m_parser.GetText();
+        m_strText.assign(GetTextView());
+        return m_strText;
+    }
+    std::string_view GetTextView() const {
+        if (m_bLive) return m_parser.GetTextView();
+        const SkippedToken& token = m_parser.m_aSkipped[m_nCurrent];
+        return std::string_view(m_parser.m_strSkippedText).substr(token.textBegin, token.textSize);
+    }
+    int GetLine() const { return m_parser.GetLine(); }
+
+private:
+    // Steps to the next recorded token, or past the last one to the parser's.
+    bool Recorded() {
+        if (m_bPushedBack) {
+            m_bPushedBack = false;
+            return true;
+        }
+        if (!m_bLive && m_nNext < m_parser.m_aSkipped.size()) {
+            m_nCurrent = m_nNext++;
+            return true;
+        }
+        m_bLive = true;
+        return false;
+    }
+
+    CPgnParser& m_parser;
+    std::size_t m_nNext = 0;     // the next recorded token
+    std::size_t m_nCurrent = 0;  // the recorded token read last
+    bool m_bPushedBack = false;  // that one is to be read again
+    bool m_bLive = false;        // the recorded tokens are used up
+    mutable std::string m_strText;
+};
+
+void CPgnParser::SkipMovetext(CGame& game) {
+    // A start that the loader refuses fails the game before its movetext.
+    if (game.ReadStartPosition() != CGame::StartProblem::kNone) {
+        SkipToTagLine();
+        return;
+    }
+    m_aSkipped.clear();
+    m_strSkippedText.clear();
+    int depth = 0;  // of the open variations
     for (;;) {
-        switch (NextToken(true)) {
-            case tokLeftParen:
-                ++nested;
-                break;
-            case tokRightParen:
-                if (nested == 0) {
-                    UngetToken();
-                    return;
-                }
-                --nested;
-                break;
-            case tokResult:
-                if (nested == 0) return;
-                break;
+        const PgnTokenType t = NextMovetextToken();
+        switch (t) {
             case tokLeftBracket:
                 UngetToken();
                 return;
             case tokEndOfInput:
                 return;
+            case tokResult:
+                if (depth == 0) return;
+                UngetToken();
+                ReadSkippedAsMoves(game);
+                return;
+            case tokRightParen:
+                if (depth == 0) {
+                    UngetToken();
+                    ReadSkippedAsMoves(game);
+                    return;
+                }
+                --depth;
+                break;
+            case tokLeftParen:
+                // The reader's line stack holds the main line and the open
+                // variations.
+                if (depth + 1 > kMaxVariationDepth) {
+                    UngetToken();
+                    ReadSkippedAsMoves(game);
+                    return;
+                }
+                ++depth;
+                break;
             default:
                 break;
+        }
+        RecordSkipped(t);
+        if (m_aSkipped.size() >= kMaxSkippedTokens || m_strSkippedText.size() >= kMaxSkippedText) {
+            ReadSkippedAsMoves(game);
+            return;
         }
     }
 }
 
-// The movetext of one line, its variations included. Variations are read
-// with an explicit stack of open lines rather than by recursion, so the input
-// cannot exhaust the call stack. Ending a level does what returning from a
-// nested read would: the level below then expects ")".
-class CPgnParser::CMovetextReader {
-public:
-    // What is left after a token: more to read, the outermost line read to its
-    // end, or a failure that the message describes.
-    enum class Step { kReadOn, kDone, kFailed };
-
-    CMovetextReader(CPgnParser& parser, CGame& game, std::string& message)
-        : m_parser(parser), m_game(game), m_message(message) {}
-
-    LoadOutcome Read(const CPosition& start, CGameNode* node) {
-        m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
-        for (;;) {
-            const Step step = ReadToken();
-            if (step == Step::kFailed) return LoadOutcome::kFailed;
-            if (step == Step::kDone) return m_bCutShort ? LoadOutcome::kCutShort : LoadOutcome::kLoaded;
-        }
+void CPgnParser::RecordSkipped(PgnTokenType type) {
+    SkippedToken token{type, m_strSkippedText.size(), 0};
+    if (IsMoveToken(type)) {
+        const std::string_view text = GetTextView();
+        m_strSkippedText.append(text);
+        token.textSize = text.size();
     }
+    m_aSkipped.push_back(token);
+}
 
-private:
-    // ReadToken and PlayMove run once per token and once per move: they are
-    // kept inline in the loop of Read.
-    [[gnu::always_inline]] Step ReadToken() {
-        // Move numbers mean nothing here: the tokenizer passes over them.
-        const PgnTokenType t = m_parser.NextMovetextToken();
-        switch (t) {
-            case tokLeftBracket:
-            case tokRightParen:
-                m_parser.UngetToken();
-                return CloseLine();
-            case tokResult:
-                if (m_lines.size() == 1) m_game.SetMovetextResult(m_parser.GetText());
-                return CloseLine();
-            case tokEndOfInput:
-                return CloseLine();
-            case tokNag:
-                m_lines.back().node->SetNag(GlyphNumber(m_parser.GetText()));
-                return Step::kReadOn;
-            case tokComment:
-                m_lines.back().node->SetComment(m_parser.GetText());
-                return Step::kReadOn;
-            case tokLeftParen:
-                return OpenVariation();
-            default:
-                return PlayMove(m_parser.GetTextView());
-        }
-    }
-
-    // Closes the innermost line; the outermost one ends the movetext.
-    Step CloseLine() {
-        if (m_lines.size() == 1) return Step::kDone;
-        m_lines.pop_back();
-        if (m_parser.NextToken(true) != tokRightParen) {
-            m_parser.UngetToken();
-            m_message = LineMessage("Error: Line %d: Missing ')' after variation", m_parser.GetLine());
-            return Step::kFailed;
-        }
-        return Step::kReadOn;
-    }
-
-    // A variation is an alternative to the last move of the line it opens in,
-    // read from the position before that move.
-    Step OpenVariation() {
-        if (static_cast<int>(m_lines.size()) > kMaxVariationDepth) {
-            m_message = LineMessage("Error: Line %d: Variations nested too deeply", m_parser.GetLine());
-            return Step::kFailed;
-        }
-        LineState& line = m_lines.back();
-        CGameNode* container = CGameNode::Create(*m_game.GetNodePool(), Move(0));
-        line.node->GetVariationAnchor()->AddChild(container);
-        const KnownPosition from = line.Previous();  // a copy: the stack may move
-        m_lines.emplace_back(from, container);
-        return Step::kReadOn;
-    }
-
-    [[gnu::always_inline]] Step PlayMove(std::string_view text) {
-        LineState& line = m_lines.back();
-        const KnownPosition& current = line.Current();
-        Move move;
-        if (!current.position.ReadSan(text, move, current.check)) {
-            // A refused move cuts the line it stands in: on the main line the
-            // rest of the game, in a variation the rest of that variation,
-            // after which the game goes on.
-            const bool mainLine = m_lines.size() == 1;
-            AppendInvalidMoveWarning(m_message, m_parser.GetLine(), current.position, text, mainLine);
-            m_bCutShort = true;
-            if (mainLine) {
-                m_game.SetCutShort();
-                m_parser.SkipRestOfGame(m_game);
-            } else {
-                m_parser.SkipRestOfVariation();
-            }
-            return CloseLine();
-        }
-        CGameNode* child = line.node->FindChild(move);
-        if (child == nullptr) {
-            child = CGameNode::Create(*m_game.GetNodePool(), move);
-            line.node->AddChild(child);
-        }
-        line.Advance(move, child);
-        return Step::kReadOn;
-    }
-
-    CPgnParser& m_parser;
-    CGame& m_game;
-    std::string& m_message;
-    std::vector<LineState> m_lines;
-    bool m_bCutShort = false;  // a warning was given
-};
-
-LoadOutcome CPgnParser::ParseLine(const CPosition& start, CGame& game, std::string& message) {
-    CMovetextReader reader(*this, game, message);
-    return reader.Read(start, game.GetRoot());
+void CPgnParser::ReadSkippedAsMoves(CGame& game) {
+    CSkippedTokens tokens(*this);
+    std::string message;
+    CMovetextReader<CSkippedTokens> reader(tokens, game, message);
+    if (reader.Read(game.GetStartPosition(), game.GetRoot()) == LoadOutcome::kFailed) SkipToTagLine();
 }

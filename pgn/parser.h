@@ -5,7 +5,9 @@
 // number; an invalid move cuts the game short but the load still succeeds.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "chess/position.h"
 #include "pgn/game.h"
@@ -28,17 +30,24 @@ public:
 
     explicit CPgnParser(CPgnStream* stream) : CPgnLexer(stream) {}
 
-    // Reads one game; the message is set as the outcome says.
+    // Reads one game; the message is set as the outcome says. LoadTags, then
+    // LoadMovetext unless the tags failed.
     LoadOutcome LoadGame(CGame& game, std::string& message);
 
+    // The two halves of LoadGame. LoadTags reads the tag section into the
+    // game (kLoaded), or fails with the message where the game has none.
+    // After it, LoadMovetext reads the start position and the movetext.
+    LoadOutcome LoadTags(CGame& game, std::string& message);
+    LoadOutcome LoadMovetext(CGame& game, std::string& message);
+
+    // After LoadTags, in place of LoadMovetext: passes over the rest of the
+    // game without reading its moves, and leaves the reader exactly where
+    // LoadMovetext would leave it, or, where LoadMovetext would fail, where
+    // SkipToTagLine goes on after that failure. Nothing is reported; what the
+    // game record holds afterwards is of no use.
+    void SkipMovetext(CGame& game);
+
 private:
-    class CMovetextReader;
-
-    // Reads the game's movetext from its start position into the tree below
-    // its root, its variations included, making the new nodes in its pool;
-    // the result token that ends the movetext is kept in the game.
-    LoadOutcome ParseLine(const CPosition& start, CGame& game, std::string& message);
-
     void ReadTagPair(CGame& game);
     // The common form of the rest of a tag pair's line, `Name "Value"]` and
     // the line end, read straight from the stream's buffer when the whole
@@ -48,8 +57,22 @@ private:
     // The name and value of the tag pair being read, kept for their storage.
     std::string m_strTagName;
     std::string m_strTagValue;
-    // Skips to the end of the game's movetext; a result token that ends it
-    // is kept in the game.
-    void SkipRestOfGame(CGame& game);
-    void SkipRestOfVariation();
+
+    // The tokens that SkipMovetext has passed over in the game, with the
+    // texts of those that the movetext reader reads as moves, so that they
+    // can be read again as moves where the end of the game depends on
+    // whether the moves are legal (see parser.cpp).
+    struct SkippedToken {
+        PgnTokenType type;
+        std::size_t textBegin;
+        std::size_t textSize;
+    };
+    std::vector<SkippedToken> m_aSkipped;
+    std::string m_strSkippedText;
+    // Records the current token among the skipped ones.
+    void RecordSkipped(PgnTokenType type);
+    // Reads the game on from its start with the moves played: the tokens
+    // skipped so far, then the rest of the input.
+    void ReadSkippedAsMoves(CGame& game);
+    class CSkippedTokens;
 };
