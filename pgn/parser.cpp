@@ -392,17 +392,18 @@ void CPgnParser::ReadTagPair(CGame& game) {
 //    of a variation cannot be on the main line;
 //  - at a "[" (pushed back): the game ends there, or fails, and SkipToTagLine
 //    after the failure keeps that "[";
-//  - at the end of the input: every state ends there, and SkipToTagLine
-//    after a failure reads nothing more.
+//  - at the end of the input on the main line: every state ends there.
 // Three tokens are read differently by the different states: a result in a
 // variation (it ends the variation, or the game, or nothing), a ")" on the
 // main line (it ends the game, or nothing) and a "(" past the nesting limit
-// (a failure, or nothing). At such a token the game is read again from the
+// (a failure, or nothing); and so is the end of the input inside a variation
+// (how often it is read again). At such a token the game is read again from the
 // start of its movetext with its moves played (ReadSkippedAsMoves): the
 // tokens passed over, recorded as they came, then the rest of the input,
 // from that token on. The same is done once the record of a game grows past
 // a bound, so that a huge game needs no more memory than reading it does.
-// Such games are rare: the corpus holds a handful.
+// Such games are rare: of the 133,000 games of the corpus that the tests
+// read, none.
 
 namespace {
 
@@ -504,6 +505,14 @@ void CPgnParser::SkipMovetext(CGame& game) {
                 UngetToken();
                 return;
             case tokEndOfInput:
+                // In a variation, how often the end is read again (by which
+                // the stream records it) depends on the moves. Nothing can
+                // follow, but the game is read as it would be: this happens
+                // once in an input at most.
+                if (depth > 0) {
+                    UngetToken();
+                    ReadSkippedAsMoves(game);
+                }
                 return;
             case tokResult:
                 if (depth == 0) return;
