@@ -9,7 +9,8 @@ void Increment(std::atomic<std::int64_t>& count) {
 
 }  // namespace
 
-CRunProgress::CRunProgress(CConsole& console, const CCountingSource& input) : m_console(console), m_input(input) {
+CRunProgress::CRunProgress(CConsole& console, const CCountingSource& input, bool selects)
+    : m_console(console), m_input(input), m_bSelects(selects) {
     m_console.CountLines();
     m_console.SetHook(this);
 }
@@ -35,8 +36,12 @@ ProgressFigures CRunProgress::GetFigures() const {
     figures.positions = m_console.GetLinesWritten();
     figures.failedLoads = m_nFailedLoads.load(std::memory_order_relaxed);
     figures.cutShort = m_nCutShort.load(std::memory_order_relaxed);
+    figures.selecting = m_bSelects;
+    figures.gamesRead = m_nGamesRead.load(std::memory_order_relaxed);
     return figures;
 }
+
+void CRunProgress::GameStarts() { Increment(m_nGamesRead); }
 
 void CRunProgress::GameWritten(bool cutShort) {
     Increment(m_nGames);

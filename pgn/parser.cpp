@@ -96,7 +96,6 @@ struct LineState {
     CGameNode* node;        // where the next move hangs
 };
 
-
 // After an invalid move on the main line: skips to the end of the game's
 // movetext; a result token that ends it is kept in the game.
 template <typename Tokens>
@@ -371,7 +370,6 @@ void CPgnParser::ReadTagPair(CGame& game) {
     if (name.empty()) name = "InvalidTag";
     game.SetTag(name, value);
 }
-
 
 // Passing over a game's movetext without its moves.
 //

@@ -54,8 +54,8 @@ struct ReaderState {
 };
 
 void PrintTo(const ReaderState& s, std::ostream* os) {
-    *os << "{offset " << s.offset << ", line " << s.line << ", pushed back " << s.pushedBack << " ("
-        << s.pushedType << "), at line start " << s.atLineStart << ", line start " << s.lineStart << "}";
+    *os << "{offset " << s.offset << ", line " << s.line << ", pushed back " << s.pushedBack << " (" << s.pushedType
+        << "), at line start " << s.atLineStart << ", line start " << s.lineStart << "}";
 }
 
 using SkipRule = std::function<bool(std::size_t game)>;
@@ -230,10 +230,41 @@ TEST(SkipMovetext, StopsWhereTheReadingStopsInRandomInputs) {
         "",
     };
     const char* const pieces[] = {
-        "1.", "2...", "e4", "e5", "Nf3", "Nc6", "d4", "d5", "Kd2", "Qz9", "-", "+",    "(",
-        "(",  ")",    ")",  "*",  "1-0", "0-1", "1/2-1/2", "{c}",  "{(\n[Event \"in\"]\n)}",
-        "$3", "!?",   "[",  "[Event \"m\"]\n", "\n", "\r\n", "\n%esc ) *\n", ";c ) *\n", "\"s)\"",
-        "<",  "0-0",  "\xEF\xBB\xBF", "{open",
+        "1.",
+        "2...",
+        "e4",
+        "e5",
+        "Nf3",
+        "Nc6",
+        "d4",
+        "d5",
+        "Kd2",
+        "Qz9",
+        "-",
+        "+",
+        "(",
+        "(",
+        ")",
+        ")",
+        "*",
+        "1-0",
+        "0-1",
+        "1/2-1/2",
+        "{c}",
+        "{(\n[Event \"in\"]\n)}",
+        "$3",
+        "!?",
+        "[",
+        "[Event \"m\"]\n",
+        "\n",
+        "\r\n",
+        "\n%esc ) *\n",
+        ";c ) *\n",
+        "\"s)\"",
+        "<",
+        "0-0",
+        "\xEF\xBB\xBF",
+        "{open",
     };
     std::mt19937 random(29);
     auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
