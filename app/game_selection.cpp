@@ -99,8 +99,8 @@ bool GameSelection::Selects(const CGame& game) const {
             if ((results >> i & 1) != 0 && result == kResultNames[i]) listed = true;
         if (!listed) return false;
     }
-    if (!players.empty() &&
-        !IsOneOf(Tag(game, kWhite).value_or(""), players) && !IsOneOf(Tag(game, kBlack).value_or(""), players))
+    if (!players.empty() && !IsOneOf(Tag(game, kWhite).value_or(""), players) &&
+        !IsOneOf(Tag(game, kBlack).value_or(""), players))
         return false;
     if (noBots && (Tag(game, kWhiteTitle) == "BOT" || Tag(game, kBlackTitle) == "BOT")) return false;
     return true;

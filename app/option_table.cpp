@@ -65,7 +65,8 @@ const OptionRow kOptionRows[] = {
      .max = kMaxThreads,
      .capped = true,
      .help = "Use all cores (-jN: N threads)",
-     .set = [](Arguments& a, const OptionValue& v) { a.threads = v.given ? static_cast<int>(v.number) : OnlineCores(); }},
+     .set = [](Arguments& a,
+               const OptionValue& v) { a.threads = v.given ? static_cast<int>(v.number) : OnlineCores(); }},
     {.letter = 'g',
      .name = "labels",
      .help = "Label each line with its game (EPD c0, c1)",
@@ -88,22 +89,22 @@ const OptionRow kOptionRows[] = {
      .max = kMaxRating,
      .help = "Only games whose WhiteElo and BlackElo are both N or more (0 to 99999)",
      .heading = "Game selection: a game is written only when it passes every test given.",
-     .set = [](Arguments& a, const OptionValue& v) { a.options.selection.minElo = static_cast<std::int32_t>(v.number); }},
+     .set = [](Arguments& a,
+               const OptionValue& v) { a.options.selection.minElo = static_cast<std::int32_t>(v.number); }},
     {.name = "max-elo",
      .kind = ValueKind::kWholeNumber,
      .valueName = "N",
      .max = kMaxRating,
      .help = "Only games whose WhiteElo and BlackElo are both N or less (0 to 99999)",
-     .set = [](Arguments& a, const OptionValue& v) { a.options.selection.maxElo = static_cast<std::int32_t>(v.number); }},
+     .set = [](Arguments& a,
+               const OptionValue& v) { a.options.selection.maxElo = static_cast<std::int32_t>(v.number); }},
     {.name = "max-elo-diff",
      .kind = ValueKind::kWholeNumber,
      .valueName = "N",
      .max = kMaxRating,
      .help = "Only games whose WhiteElo and BlackElo differ by N or less (0 to 99999)",
-     .set =
-         [](Arguments& a, const OptionValue& v) {
-             a.options.selection.maxEloDiff = static_cast<std::int32_t>(v.number);
-         }},
+     .set = [](Arguments& a,
+               const OptionValue& v) { a.options.selection.maxEloDiff = static_cast<std::int32_t>(v.number); }},
     {.name = "time-control",
      .kind = ValueKind::kWordList,
      .valueName = "LIST",
@@ -151,8 +152,8 @@ bool ReadWholeNumber(const OptionRow& row, std::string_view text, OptionValue& v
     if (row.capped) number = std::min(number, row.max);
     if (number < row.min || number > row.max) {
         error = row.capped ? "needs a whole number of " + std::to_string(row.min) + " or more, not " + Quoted(text)
-                           : "needs a whole number from " + std::to_string(row.min) + " to " +
-                                 std::to_string(row.max) + ", not " + Quoted(text);
+                           : "needs a whole number from " + std::to_string(row.min) + " to " + std::to_string(row.max) +
+                                 ", not " + Quoted(text);
         return false;
     }
     value.number = number;
@@ -188,7 +189,8 @@ std::string Synopsis(const OptionRow& row) {
         text += ", ";
     }
     text += std::string("--") + row.name;
-    if (takesValue) text += row.optionalValue ? std::string("[=") + row.valueName + "]" : std::string("=") + row.valueName;
+    if (takesValue)
+        text += row.optionalValue ? std::string("[=") + row.valueName + "]" : std::string("=") + row.valueName;
     return text;
 }
 
