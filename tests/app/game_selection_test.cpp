@@ -132,8 +132,10 @@ TEST(GameSelection, RatingsAreBothWholeNumbersWithinTheBounds) {
         {Ratings("2,500", "2500"), false, false, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tags.empty() ? "none" : c.tags[0].second ? c.tags[0].second : "absent") + " " +
-                     (c.tags.size() < 2 || !c.tags[1].second ? "absent" : c.tags[1].second));
+        SCOPED_TRACE(std::string(c.tags.empty()     ? "none"
+                                 : c.tags[0].second ? c.tags[0].second
+                                                    : "absent") +
+                     " " + (c.tags.size() < 2 || !c.tags[1].second ? "absent" : c.tags[1].second));
         EXPECT_EQ(Selects(min, c.tags), c.min);
         EXPECT_EQ(Selects(max, c.tags), c.max);
         EXPECT_EQ(Selects(diff, c.tags), c.diff);
@@ -170,9 +172,9 @@ TEST(GameSelection, ResultOfTheListAbsentOrEmptyAsAStar) {
     decisive.results = 0b0011;  // 1-0, 0-1
     GameSelection open;
     open.results = 0b1000;  // *
-    const std::pair<const char*, bool> results[] = {{"1-0", true},     {"0-1", true}, {"1/2-1/2", false},
-                                                    {"*", false},      {"", false},   {nullptr, false},
-                                                    {"1/2", false},    {"1-0 ", false}};
+    const std::pair<const char*, bool> results[] = {{"1-0", true},  {"0-1", true},  {"1/2-1/2", false},
+                                                    {"*", false},   {"", false},    {nullptr, false},
+                                                    {"1/2", false}, {"1-0 ", false}};
     for (const auto& [result, selected] : results) {
         SCOPED_TRACE(result ? result : "absent");
         EXPECT_EQ(Selects(decisive, {{"Result", result}}), selected);

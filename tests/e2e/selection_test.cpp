@@ -84,7 +84,8 @@ const SelectionCase kSelectionCases[] = {
 };
 
 const std::vector<std::vector<std::string>> kSwitchSets = {
-    {}, {"-e", "-v", "-l"}, {"-k"}, {"-g", "-v", "-k"}, {"-b", "-l", "-k"}, {"-s"}, {"-s", "-k"}, {"-j3", "-k"}, {"-j2"},
+    {},           {"-e", "-v", "-l"}, {"-k"},  {"-g", "-v", "-k"}, {"-b", "-l", "-k"}, {"-s"},
+    {"-s", "-k"}, {"-j3", "-k"},      {"-j2"},
 };
 
 class SelectionTest : public ::testing::TestWithParam<SelectionCase> {};
@@ -120,8 +121,7 @@ TEST(Selection, NothingOfTheRejectedGamesIsReported) {
         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\n";
     for (const std::vector<std::string>& switches : kSwitchSets) {
         // The switch sets that write FEN lines of the whole main line.
-        if (!switches.empty() && switches[0] != "-s" && switches[0] != "-k" && !switches[0].starts_with("-j"))
-            continue;
+        if (!switches.empty() && switches[0] != "-s" && switches[0] != "-k" && !switches[0].starts_with("-j")) continue;
         SCOPED_TRACE(testing::PrintToString(switches));
         const RunResult r = RunMovetrace(Args("selection.pgn", switches, {"--min-elo=2800"}), kFixtures);
         EXPECT_EQ(r.out, lines);
@@ -134,8 +134,7 @@ TEST(Selection, NothingOfTheRejectedGamesIsReported) {
 // sixth of the file, after five games passed over.
 TEST(Selection, SingleGameIsTheFirstSelected) {
     const RunResult r = RunMovetrace({"selection.pgn", "-s", "--time-control=ultrabullet,bullet", "-e"}, kFixtures);
-    EXPECT_EQ(r.out,
-              "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - fmvn 1; hmvc 0; pm g3;\n");
+    EXPECT_EQ(r.out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - fmvn 1; hmvc 0; pm g3;\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
 }
