@@ -1,6 +1,7 @@
 #include "pgn/parser.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@ namespace {
 bool IsTagSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 void Trim(std::string& text) {
+    if (text.empty() || (!IsTagSpace(text.front()) && !IsTagSpace(text.back()))) return;
     std::size_t end = text.size();
     while (end > 0 && IsTagSpace(text[end - 1])) --end;
     std::size_t begin = 0;
@@ -427,6 +429,32 @@ bool IsMoveToken(PgnTokenType type) {
     }
 }
 
+// How SkipBufferedMovetext takes the byte that begins a token.
+enum class SkipByte : unsigned char {
+    kLetter,     // a symbol
+    kDigit,      // a move number
+    kZeroOrOne,  // a move number, a result, or castling with zeros
+    kPlain,      // a token of one character that ends nothing
+    kOther,      // one of "%!?$\";{()[*", each with a rule of its own
+};
+struct SkipBytes {
+    SkipByte kind[256];
+    constexpr SkipBytes() : kind() {
+        for (int c = 0; c < 256; ++c) {
+            if (IsSymbolStart(c))
+                kind[c] = SkipByte::kLetter;
+            else if (c == '0' || c == '1')
+                kind[c] = SkipByte::kZeroOrOne;
+            else if (c >= '2' && c <= '9')
+                kind[c] = SkipByte::kDigit;
+            else
+                kind[c] = SkipByte::kPlain;
+        }
+        for (const char c : std::string_view("%!?$\";{()[*")) kind[static_cast<unsigned char>(c)] = SkipByte::kOther;
+    }
+};
+constexpr SkipBytes kSkipBytes;
+
 }  // namespace
 
 // The tokens recorded by SkipMovetext, then those of the parser, as the
@@ -493,6 +521,19 @@ void CPgnParser::SkipMovetext(CGame& game) {
         SkipToTagLine();
         return;
     }
+    switch (SkipBufferedMovetext()) {
+        case BufferedSkip::kSkipped:
+            return;
+        case BufferedSkip::kReadMoves: {
+            std::string message;
+            CMovetextReader<CPgnParser> reader(*this, game, message);
+            if (reader.Read(game.GetStartPosition(), game.GetRoot()) == LoadOutcome::kFailed) SkipToTagLine();
+            return;
+        }
+        case BufferedSkip::kNotBuffered:
+            break;
+    }
+    // Token by token, recording them.
     m_aSkipped.clear();
     m_strSkippedText.clear();
     int depth = 0;  // of the open variations
@@ -561,4 +602,179 @@ void CPgnParser::ReadSkippedAsMoves(CGame& game) {
     std::string message;
     CMovetextReader<CSkippedTokens> reader(tokens, game, message);
     if (reader.Read(game.GetStartPosition(), game.GetRoot()) == LoadOutcome::kFailed) SkipToTagLine();
+}
+
+// The tokens as CPgnLexer::NextToken(true) splits them, and where SkipMovetext
+// ends, read straight from the buffer: every rule of the tokenizer that
+// decides where a token ends, or whether it is a "(", ")", "[" or a result,
+// is here (blanks and line ends, escape lines, symbols, move numbers,
+// results and castling with zeros, glyphs, strings, both comments); nothing
+// else is looked at. Nothing is taken from the stream unless the game's end
+// is found within the buffer, where none of the three tokens that depend on
+// the moves came first.
+CPgnParser::BufferedSkip CPgnParser::SkipBufferedMovetext() {
+    int depth = 0;  // of the open variations
+    // The token that ended the tag section, pushed back: the first of the
+    // movetext.
+    if (m_bTokenPushedBack) {
+        switch (m_nTokenType) {
+            case tokLeftBracket:
+                return BufferedSkip::kSkipped;  // the next game's, and it stays pushed back
+            case tokResult:
+            case tokEndOfInput:
+                m_bTokenPushedBack = false;
+                return BufferedSkip::kSkipped;
+            case tokRightParen:
+                return BufferedSkip::kReadMoves;
+            case tokLeftParen:
+                depth = 1;
+                break;
+            default:
+                break;
+        }
+    }
+    const std::string_view buffered = m_pStream->Buffered();
+    const char* const begin = buffered.data();
+    const char* const end = begin + buffered.size();
+    auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // Whether the characters after p are `tail`: 1, 0, or -1 when the buffer
+    // ends first.
+    auto tailAt = [end](const char* p, std::string_view tail) {
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            if (p + i == end) return -1;
+            if (p[i] != tail[i]) return 0;
+        }
+        return 1;
+    };
+    // Takes what was passed over, up to `to`, and ends the game as the reader
+    // does: after a result, or with the "[" of the next game pushed back.
+    auto finish = [&](const char* to, PgnTokenType last) {
+        m_pStream->TakeBuffered(static_cast<std::size_t>(to - begin));
+        StartText();
+        m_nTokenType = last;
+        m_bTokenPushedBack = last == tokLeftBracket;
+        if (m_bTokenPushedBack) m_strToken = "[";
+        return BufferedSkip::kSkipped;
+    };
+    // A result at `p`, of `length` characters: the end of the game on the
+    // main line; in a variation it ends what the moves decide.
+    auto result = [&](const char* p, std::size_t length) {
+        return depth == 0 ? finish(p + length, tokResult) : BufferedSkip::kReadMoves;
+    };
+    const char* p = begin;
+    for (;;) {
+        while (p != end && static_cast<unsigned char>(*p) <= ' ') ++p;
+        if (p == end) return BufferedSkip::kNotBuffered;
+        const unsigned char c = static_cast<unsigned char>(*p);
+        switch (kSkipBytes.kind[c]) {
+            case SkipByte::kLetter: {
+                const std::size_t n = SymbolRunLength(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)));
+                if (p + 1 + n == end) return BufferedSkip::kNotBuffered;
+                p += 1 + n;
+                continue;
+            }
+            case SkipByte::kPlain:
+                ++p;  // a token of one character
+                continue;
+            case SkipByte::kZeroOrOne: {
+                if (p + 1 == end) return BufferedSkip::kNotBuffered;
+                const char next = p[1];
+                int match;
+                if (c == '0' && next == '-' && (match = tailAt(p + 1, "-1")) != 0)
+                    return match < 0 ? BufferedSkip::kNotBuffered : result(p, 3);
+                if (c == '1' && next == '-' && (match = tailAt(p + 1, "-0")) != 0)
+                    return match < 0 ? BufferedSkip::kNotBuffered : result(p, 3);
+                if (c == '1' && next == '/' && (match = tailAt(p + 1, "/2-1/2")) != 0)
+                    return match < 0 ? BufferedSkip::kNotBuffered : result(p, 7);
+                if (c == '0' && next == '-' && (match = tailAt(p + 1, "-0")) != 0) {
+                    if (match < 0) return BufferedSkip::kNotBuffered;
+                    // Castling with zeros, read on as a symbol.
+                    p += 3;
+                    p += SymbolRunLength(std::string_view(p, static_cast<std::size_t>(end - p)));
+                    if (p == end) return BufferedSkip::kNotBuffered;
+                    continue;
+                }
+                [[fallthrough]];
+            }
+            case SkipByte::kDigit:
+                ++p;
+                while (p != end && isDigit(*p)) ++p;
+                if (p == end) return BufferedSkip::kNotBuffered;
+                continue;
+            case SkipByte::kOther:
+                break;
+        }
+        switch (c) {
+            case '%':
+                if (p == begin ? m_pStream->IsAtLineStart() : isLineEnd(p[-1])) {
+                    // An escape line, and its line end.
+                    while (p != end && !isLineEnd(*p)) ++p;
+                    if (p == end) return BufferedSkip::kNotBuffered;
+                    if (*p++ == '\r') {
+                        if (p == end) return BufferedSkip::kNotBuffered;
+                        if (*p == '\n') ++p;
+                    }
+                } else {
+                    ++p;
+                }
+                break;
+            case '!':
+            case '?':
+                if (p + 1 == end) return BufferedSkip::kNotBuffered;
+                p += p[1] == '!' || p[1] == '?' ? 2 : 1;
+                break;
+            case '$':
+                if (++p == end) return BufferedSkip::kNotBuffered;
+                while (p != end && isDigit(*p)) ++p;
+                if (p == end) return BufferedSkip::kNotBuffered;
+                break;
+            case '"':
+                // A string ends at its quote, or before a line end.
+                for (++p;; ++p) {
+                    if (p == end) return BufferedSkip::kNotBuffered;
+                    if (*p == '"') {
+                        ++p;
+                        break;
+                    }
+                    if (isLineEnd(*p)) break;
+                    if (*p == '\\' && (++p == end || isLineEnd(*p))) {
+                        if (p == end) return BufferedSkip::kNotBuffered;
+                        break;
+                    }
+                }
+                break;
+            case ';':
+                while (++p != end && !isLineEnd(*p)) {
+                }
+                if (p == end) return BufferedSkip::kNotBuffered;
+                ++p;  // the line end (of CR LF, the CR)
+                break;
+            case '{': {
+                const void* close = std::memchr(p + 1, '}', static_cast<std::size_t>(end - p - 1));
+                if (close == nullptr) return BufferedSkip::kNotBuffered;
+                p = static_cast<const char*>(close) + 1;
+                break;
+            }
+            case '(':
+                // The reader's line stack holds the main line and the open
+                // variations.
+                if (depth + 1 > kMaxVariationDepth) return BufferedSkip::kReadMoves;
+                ++depth;
+                ++p;
+                break;
+            case ')':
+                if (depth == 0) return BufferedSkip::kReadMoves;
+                --depth;
+                ++p;
+                break;
+            case '[':
+                return finish(p + 1, tokLeftBracket);
+            case '*':
+                return result(p, 1);
+            default:
+                ++p;  // a token of one character
+                break;
+        }
+    }
 }

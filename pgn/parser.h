@@ -69,6 +69,14 @@ private:
     };
     std::vector<SkippedToken> m_aSkipped;
     std::string m_strSkippedText;
+    // The common case of SkipMovetext: the whole movetext in the stream's
+    // buffer, passed over byte by byte as the tokenizer would split it.
+    enum class BufferedSkip {
+        kSkipped,      // passed over to the end of the game
+        kReadMoves,    // nothing passed over: the end depends on the moves
+        kNotBuffered,  // nothing passed over: the game goes on past the buffer
+    };
+    BufferedSkip SkipBufferedMovetext();
     // Records the current token among the skipped ones.
     void RecordSkipped(PgnTokenType type);
     // Reads the game on from its start with the moves played: the tokens

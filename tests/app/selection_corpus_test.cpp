@@ -95,8 +95,8 @@ std::string WithoutRejected(const std::string& input, const GameSelection& selec
         if (rejected) {
             ++rejectedGames;
             kept.append(input, static_cast<std::size_t>(copied), static_cast<std::size_t>(begin - copied));
-            kept += Stub(std::string_view(input).substr(static_cast<std::size_t>(begin),
-                                                        static_cast<std::size_t>(end - begin)));
+            kept += Stub(
+                std::string_view(input).substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
             copied = end;
         }
     }

@@ -99,10 +99,14 @@ void ExpectSameStates(const std::string& input, std::size_t chunk) {
     }
 }
 
+// Read whole, the games lie in the stream's buffer; read in pieces, they
+// cross the ends of what it holds.
 void CheckInput(const std::string& input) {
     SCOPED_TRACE(testing::PrintToString(input.substr(0, 300)));
-    ExpectSameStates(input, CMemorySource::kNoChunkLimit);
-    ExpectSameStates(input, 1);
+    for (const std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{1}, std::size_t{7}, std::size_t{61}}) {
+        SCOPED_TRACE("pieces of " + std::to_string(chunk));
+        ExpectSameStates(input, chunk);
+    }
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -300,7 +304,8 @@ TEST(SkipMovetext, StopsWhereTheReadingStopsInTheFuzzInputs) {
 }
 
 // Every file of the corpus, when it is there (under the sanitizers, every
-// fourth).
+// fourth), every other one in pieces of 4 kB, so that games cross the ends
+// of the buffer.
 TEST(SkipMovetext, StopsWhereTheReadingStopsInTheCorpus) {
     const std::filesystem::path corpus = std::filesystem::path(MOVETRACE_SOURCE_DIR) / "../shared/corpus";
     if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
@@ -311,7 +316,7 @@ TEST(SkipMovetext, StopsWhereTheReadingStopsInTheCorpus) {
     ASSERT_FALSE(files.empty());
     for (std::size_t i = 0; i < files.size(); i += MOVETRACE_SANITIZED ? 4 : 1) {
         SCOPED_TRACE(files[i].lexically_relative(corpus).string());
-        ExpectSameStates(ReadFile(files[i]), CMemorySource::kNoChunkLimit);
+        ExpectSameStates(ReadFile(files[i]), i % 2 == 0 ? CMemorySource::kNoChunkLimit : 4096);
     }
 }
 
