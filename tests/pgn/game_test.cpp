@@ -116,9 +116,9 @@ TEST(GameTest, ManyTagsKeepTheirOrderAndAreFoundIgnoringCase) {
 // case: names set in any order, again in other cases, many on one length
 // and first letter, across Resets and past the index's threshold.
 TEST(GameTest, LookupsAgreeWithASearchOfTheNames) {
-    const std::vector<std::string> names = {"Event", "EVENT", "White", "WhiteElo", "whiteelo", "WhiteElx", "Wxxxxxxx",
-                                            "Black", "BlackElo", "Bx",    "bX",       "Result",   "",         "ECO",
-                                            "eco",   "Eco1",  "Site",     "Date",     "Round",    "x",        "X"};
+    const std::vector<std::string> names = {
+        "Event",  "EVENT", "White", "WhiteElo", "whiteelo", "WhiteElx", "Wxxxxxxx", "Black", "BlackElo", "Bx", "bX",
+        "Result", "",      "ECO",   "eco",      "Eco1",     "Site",     "Date",     "Round", "x",        "X"};
     std::mt19937 random(7);
     CGame game;
     for (int round = 0; round < 200; ++round) {
