@@ -54,7 +54,6 @@ public:
                     return m_args;
             } else if (m_nFile < 0) {
                 TakeFileName(i);
-                if (m_args.action == Arguments::Action::kHelp) return m_args;
             } else if (IsSwitch(arg)) {
                 if (!ReadSwitch(arg)) return m_args;
             } else {
@@ -78,19 +77,12 @@ private:
         return false;
     }
 
+    // The file name; "-" is standard input wherever it stands, unless a
+    // file of that name exists.
     void TakeFileName(int i) {
         m_nFile = i;
         m_args.fileName = m_argv[i];
-        switch (ClassifyFirstArgument(m_argv[i])) {
-            case FirstArgument::kStandardInput:
-                m_args.standardInput = true;
-                break;
-            case FirstArgument::kHelp:
-                m_args.action = Arguments::Action::kHelp;  // -h after long options
-                break;
-            default:
-                break;
-        }
+        m_args.standardInput = ClassifyFirstArgument(m_argv[i]) == FirstArgument::kStandardInput;
     }
 
     // "--name", "--name=value" or "--name value"; `i` is left on the last

@@ -396,14 +396,20 @@ void CPgnParser::ReadTagPair(CGame& game) {
 // Three tokens are read differently by the different states: a result in a
 // variation (it ends the variation, or the game, or nothing), a ")" on the
 // main line (it ends the game, or nothing) and a "(" past the nesting limit
-// (a failure, or nothing); and so is the end of the input inside a variation
-// (how often it is read again). At such a token the game is read again from the
-// start of its movetext with its moves played (ReadSkippedAsMoves): the
-// tokens passed over, recorded as they came, then the rest of the input,
-// from that token on. The same is done once the record of a game grows past
-// a bound, so that a huge game needs no more memory than reading it does.
-// Such games are rare: of the 133,000 games of the corpus that the tests
-// read, none.
+// (a failure, or nothing); and so is the end of the input inside a
+// variation (how often it is read again). At such a token the game is read
+// with its moves played, from the start of its movetext. Such games are
+// rare: of the 133,000 games of the corpus that the tests read, none.
+//
+// Two ways to do all that. Where the whole movetext stands in the stream's
+// buffer, as it does for nearly every game, SkipBufferedMovetext passes
+// over its bytes as the tokenizer would split them, and takes them only
+// once it has found the game's end; at one of the three tokens it takes
+// nothing, and the game is then read with its moves as LoadMovetext reads
+// it. Otherwise the tokens are read one by one and recorded as they come,
+// and at such a token the game is read from the record, then from the rest
+// of the input (ReadSkippedAsMoves); so it is once the record grows past a
+// bound, so that a huge game needs no more memory than reading it does.
 
 namespace {
 

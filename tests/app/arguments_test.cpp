@@ -125,6 +125,7 @@ TEST(Arguments, FileName) {
         {{"-h"}, Arguments::Action::kHelp, "", false},
         {{"--version", "--frobnicate"}, Arguments::Action::kVersion, "", false},
         {{"games.pgn", "-h"}, Arguments::Action::kConvert, "games.pgn", false},  // -h is an unknown switch there
+        {{"--min-elo=1", "-h"}, Arguments::Action::kConvert, "-h", false},       // the file name, as -e is
         {{"games.pgn", "--help"}, Arguments::Action::kHelp, "", false},
         {{"--min-elo=1", "--version"}, Arguments::Action::kVersion, "", false},
         {{}, Arguments::Action::kUsageError, "", false},

@@ -124,16 +124,18 @@ TEST(SelectionCorpus, WritesWhatTheSelectedGamesAloneWrite) {
     selections[3].noBots = true;
     selections[3].maxEloDiff = 100;
     int rejected[4] = {};
-    for (std::size_t f = 0; f < files.size(); f += MOVETRACE_SANITIZED ? 8 : 1) {
+    const std::size_t step = MOVETRACE_SANITIZED ? 8 : 1;
+    for (std::size_t f = 0; f < files.size(); f += step) {
         SCOPED_TRACE(files[f].lexically_relative(corpus).string());
         const std::string input = ReadFile(files[f]);
         // Two of the selections on each file, in turn.
-        for (const std::size_t s : {f % selections.size(), (f + 1) % selections.size()}) {
+        const std::size_t visited = f / step;
+        for (const std::size_t s : {visited % selections.size(), (visited + 1) % selections.size()}) {
             SCOPED_TRACE("selection " + std::to_string(s));
             ExportOptions options;
-            options.keepGoing = f % 4 != 3;
-            options.epdOutput = f % 2 == 1;
-            options.includeVariations = f % 3 == 0;
+            options.keepGoing = visited % 4 != 3;
+            options.epdOutput = visited % 2 == 1;
+            options.includeVariations = visited % 3 == 0;
             const std::string alone = WithoutRejected(input, selections[s], rejected[s]);
             const RunResult plain = RunOn(alone, options);
             options.selection = selections[s];

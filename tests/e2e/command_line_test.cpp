@@ -156,8 +156,7 @@ TEST_P(WrongCommandLine, SaysWhyThenTheUsage) {
 INSTANTIATE_TEST_SUITE_P(CommandLine, WrongCommandLine, ::testing::ValuesIn(kWrongCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Standard input is not read either: a pipe that is never written to would
-// hold a run that read it.
+// Standard input is not read either: the run ends before it opens it.
 TEST(CommandLine, StandardInputIsNotRead) {
     ScratchDir dir;
     RunSetup setup;
