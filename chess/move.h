@@ -3,14 +3,22 @@
 //   bits  0-5   destination square
 //   bits  6-11  origin square
 //   bits 12-14  moving piece type (1..6)
-//   bit  15     special flag: en-passant capture or promotion; for a king,
-//               castling by the rules of Chess960 (the destination is then
-//               the castling rook's square)
+//   bit  15     special flag: en-passant capture, promotion, or castling
+//               (a king's move with the flag)
 //   bits 16-18  captured piece type (0 none; 1 for en passant)
 //   bits 20-22  promotion piece type (0 none; 2..5)
 //
 // The code 0 is the null move: it stands for "no move" and, given to
 // CPosition::MakeMove, passes the turn.
+//
+// Castling is written the same way by the rules of standard chess and of
+// Chess960: the king's move from where it stands to where it lands, the
+// g-file on the king's side and the c-file on the queen's, with the special
+// flag (e1g1 for white's king-side castling in standard chess). The rook is
+// the one of the castling right on that side (CPosition::castlingRook); it
+// lands beside the king, on the f-file or the d-file. So the destination is
+// always the king's square after the move, and in Chess960 it may be its
+// origin too.
 #pragma once
 
 #include <cstdint>
@@ -45,13 +53,16 @@ public:
     constexpr bool IsPromotion() const { return Promotion() != 0; }
     // Pawn with the special flag and no promotion.
     constexpr bool IsEnPassant() const { return ((m_code >> 12) & 15) == 9 && Promotion() == 0; }
-    // Castling: a king (type 6) moving two files, as in standard chess, or a
-    // king's move with the special flag, onto the square of its own rook, as
-    // in Chess960.
-    constexpr bool IsCastling() const {
-        const int step = To() - From();
-        return Piece() == 6 && (IsSpecial() || step == 2 || step == -2);
-    }
+    // Castling: a king (type 6) with the special flag.
+    constexpr bool IsCastling() const { return ((m_code >> 12) & 15) == 14; }
+    // The castling right that a castling move uses, by its landing square:
+    // 0 white king-side, 1 white queen-side, 2 black king-side, 3 black
+    // queen-side (the order of CPosition::castling).
+    constexpr int CastlingRight() const { return (To() >= 56 ? 2 : 0) + (IsKingSideCastling() ? 0 : 1); }
+    // Castling on the king's side: the king lands on the g-file.
+    constexpr bool IsKingSideCastling() const { return (To() & 7) == 6; }
+    // The castling move of the king from `from` onto `to`.
+    static constexpr Move Castling(int from, int to) { return Make(from, to, 6, 0, true); }
 
     friend constexpr bool operator==(Move a, Move b) { return a.m_code == b.m_code; }
 

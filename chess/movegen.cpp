@@ -163,31 +163,19 @@ void CPosition::GenerateKingMoves(int from, CMoveFrame& frame) const {
         if (kSquaresToEdge[d][from] > 0) AddStepMove(white, from, from + kDirectionOffset[d], frame);
     }
 
-    const bool kingSide = castling[white ? 0 : 2];
-    const bool queenSide = castling[white ? 1 : 3];
-    if (!kingSide && !queenSide) return;
-    if (chess960) {
-        GenerateChess960Castling(white, from, frame);
-        return;
-    }
-    // The rights are set only while the king stands on its start square; the
-    // file test keeps a broken record from reaching off the board.
-    if (FileOf(from) != 4) return;
-    if (IsSquareAttacked(white, from)) return;
-    if (kingSide && board[from + 1] == EMPTY && board[from + 2] == EMPTY && !IsSquareAttacked(white, from + 1))
-        frame.Add(Move::Make(from, from + 2, KING));
-    if (queenSide && board[from - 1] == EMPTY && board[from - 2] == EMPTY && board[from - 3] == EMPTY &&
-        !IsSquareAttacked(white, from - 1))
-        frame.Add(Move::Make(from, from - 2, KING));
+    if (castling[white ? 0 : 2] || castling[white ? 1 : 3]) GenerateCastling(white, from, frame);
 }
 
-// Each right castles with its own rook: the king goes to the g-file (the
-// king's side) or the c-file, the rook to the f-file or the d-file. Every
-// square on the way of either, both ends included, is empty but for the two
-// of them; the king is not in check and crosses no attacked square. That
-// the king's landing square is not attacked, with the rook already moved, is
-// the legality test's (the move made on a copy).
-void CPosition::GenerateChess960Castling(bool white, int from, CMoveFrame& frame) const {
+// Each right castles with its own rook (castlingRook): the king goes to the
+// g-file (the king's side) or the c-file, the rook beside it on the f-file or
+// the d-file. In standard chess the king starts on the e-file and the rooks
+// in the corners; in Chess960 they stand anywhere on their first rank, the
+// king between its rooks. Every square on the way of either, both ends
+// included, is empty but for the two of them; the king is not in check and
+// crosses no attacked square. That the king's landing square is not
+// attacked, with the rook already moved, is the legality test's (the move
+// made on a copy).
+void CPosition::GenerateCastling(bool white, int from, CMoveFrame& frame) const {
     const int rank = white ? 0 : 56;
     // The rights are set only while the king stands on its first rank.
     if ((from & 56) != rank) return;
@@ -215,7 +203,7 @@ void CPosition::GenerateChess960Castling(bool white, int from, CMoveFrame& frame
             square += step;
             attacked = square != kingTo && IsSquareAttacked(white, square);
         }
-        if (!attacked) frame.Add(Move::Make(from, rook, KING, EMPTY, true));
+        if (!attacked) frame.Add(Move::Castling(from, kingTo));
     }
 }
 

@@ -78,25 +78,17 @@ void CPosition::MakeMove(Move move) {
     } else if (type == KING) {
         const bool white = piece > 0;
         const int side = white ? 0 : 2;  // the K (or k) right; Q (or q) follows
-        if (move.IsSpecial()) {
-            MakeChess960Castling(white, from, to);
-            return;
+        // Castling: the rook of the right leaves its square for the one
+        // beside the king's landing square, whoever stood where before (the
+        // king is off its origin already, and lands below). The rook moves
+        // only while its right is set.
+        if (move.IsCastling() && castling[move.CastlingRight()]) {
+            board[castlingRook[move.CastlingRight()]] = EMPTY;
+            board[(to & 56) + (move.IsKingSideCastling() ? 5 : 3)] = white ? ROOK : -ROOK;
         }
         kingSquare[white ? 1 : 0] = to;
-        if (castling[side]) {
-            if (to - from == 2) {
-                board[from + 1] = white ? ROOK : -ROOK;
-                board[white ? 7 : 63] = EMPTY;
-            }
-            castling[side] = false;
-        }
-        if (castling[side + 1]) {
-            if (to - from == -2) {
-                board[from - 1] = white ? ROOK : -ROOK;
-                board[white ? 0 : 56] = EMPTY;
-            }
-            castling[side + 1] = false;
-        }
+        castling[side] = false;
+        castling[side + 1] = false;
     }
 
     if (move.Captured() != 0) {
@@ -107,21 +99,4 @@ void CPosition::MakeMove(Move move) {
     whiteToMove = !whiteToMove;
     fullMoveNumber += static_cast<int32_t>(whiteToMove & (fullMoveNumber < kMaxCounter));
     board[to] = placed;
-}
-
-// Chess960 castling, onto the rook's square: the king goes to the g-file or
-// the c-file, the rook next to it on the inner side, whoever stood where
-// before. The king is already off its origin.
-void CPosition::MakeChess960Castling(bool white, int from, int rook) {
-    const int rank = from & 56;
-    const bool kingSide = rook > from;
-    const int king = rank + (kingSide ? 6 : 2);
-    board[rook] = EMPTY;
-    board[rank + (kingSide ? 5 : 3)] = white ? ROOK : -ROOK;
-    board[king] = white ? KING : -KING;
-    kingSquare[white ? 1 : 0] = king;
-    castling[white ? 0 : 2] = false;
-    castling[white ? 1 : 3] = false;
-    whiteToMove = !whiteToMove;
-    fullMoveNumber += static_cast<int32_t>(whiteToMove & (fullMoveNumber < kMaxCounter));
 }

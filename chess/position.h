@@ -154,9 +154,10 @@ public:
     int32_t board[64];
     bool whiteToMove;
     bool castling[4];  // K, Q, k, q
-    // The game is played by the rules of Chess960: a castling right belongs
-    // to the rook on castlingRook[i], and castling is the king's move onto
-    // that rook's square with the special flag (see MakeMove).
+    // The game is played by the rules of Chess960: the king and the rooks of
+    // the rights may stand anywhere on their first rank (castling itself is
+    // the same move in both; see Move), FEN text writes the rights in X-FEN,
+    // and castling is named in SAN by its castling text alone.
     bool chess960;
     // The square of the rook of each right, while the right is set: the
     // corners h1, a1, h8, a8 in standard chess.
@@ -172,14 +173,12 @@ private:
     // The pseudo-legal moves of the piece `code` standing on `square`.
     void GenerateMovesFrom(int square, int code, CMoveFrame& frame) const;
     void GeneratePawnMovesTo(bool white, int to, CMoveFrame& frame) const;
-    // The rest of MakeMove for Chess960 castling, the king's move from
-    // `from` onto the square of its rook.
-    void MakeChess960Castling(bool white, int from, int rook);
-    // The castling moves of the king on `from` by the rules of Chess960.
-    void GenerateChess960Castling(bool white, int from, CMoveFrame& frame) const;
-    // Reads a castling text ("O-O", "0-0-0+", ...) of a Chess960 position:
-    // true, with the move, when that castling is legal.
-    bool ReadChess960Castling(bool kingSide, Move& move, const CheckFacts& known) const;
+    // The castling moves of the king of colour `white` on `from`, king side
+    // first.
+    void GenerateCastling(bool white, int from, CMoveFrame& frame) const;
+    // Reads a castling text ("O-O", "0-0-0+", ...): true, with the move,
+    // when that castling is legal.
+    bool ReadCastlingSan(bool kingSide, Move& move, const CheckFacts& known) const;
 
     // A piece of the side to move is pinned when it alone stands between its
     // king and an enemy slider that moves along their line.

@@ -161,9 +161,9 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
 
     const int code = board[origin];
     if (!IsPieceOf(code, whiteToMove)) return false;
-    // Chess960 castling is named by its castling text alone (see
-    // ReadChess960Castling), never by the squares of the king and the rook.
-    if (candidate.IsCastling() && candidate.IsSpecial()) return false;
+    // In Chess960 castling is named by its castling text alone (see
+    // ReadCastlingSan), never by squares: "Kg1" is the king's step there.
+    if (chess960 && candidate.IsCastling()) return false;
     if (piece == 'k') return true;
     const int type = PieceTypeOfLetter(piece);
     return type != EMPTY && PieceTypeOf(code) == type;
@@ -315,15 +315,17 @@ bool CPosition::ReadPawnSan(std::string_view text, Move& move, const CheckFacts&
     return IsLegal(move, known, nullptr);
 }
 
-bool CPosition::ReadChess960Castling(bool kingSide, Move& move, const CheckFacts& known) const {
+// Castling texts are read alike in both rule sets: the castling of that side
+// among the king's, when it is legal. The text says nothing else.
+bool CPosition::ReadCastlingSan(bool kingSide, Move& move, const CheckFacts& known) const {
     const int king = kingSquare[whiteToMove ? 1 : 0];
     if (king < 0 || king > 63 || board[king] != (whiteToMove ? KING : -KING)) return false;
     CMoveList scratch(256, 2);
     CMoveFrame moves(scratch, 0);
-    GenerateChess960Castling(whiteToMove, king, moves);
+    GenerateCastling(whiteToMove, king, moves);
     for (int i = 0; i < moves.GetCount(); ++i) {
         const Move candidate = moves.GetAt(i);
-        if ((candidate.To() > king) == kingSide && IsLegal(candidate, known, nullptr)) {
+        if (candidate.IsKingSideCastling() == kingSide && IsLegal(candidate, known, nullptr)) {
             move = candidate;
             return true;
         }
@@ -332,9 +334,7 @@ bool CPosition::ReadChess960Castling(bool kingSide, Move& move, const CheckFacts
 }
 
 bool CPosition::SanToMoveByGeneration(const std::string& text, Move& move, const CheckFacts& known) const {
-    if (chess960) {
-        if (const int step = CastlingStep(text)) return ReadChess960Castling(step > 0, move, known);
-    }
+    if (const int step = CastlingStep(text)) return ReadCastlingSan(step > 0, move, known);
     char piece, promotion;
     int from, to;
     if (!ParseSan(text, piece, from, to, promotion)) return false;

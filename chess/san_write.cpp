@@ -52,10 +52,8 @@ char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
     if (move.IsNull()) return put("(null)");
     const int from = move.From();
     const int to = move.To();
-    // The king's side is toward the h-file: the king's destination in
-    // standard chess, the rook's square in Chess960.
     if (move.IsCastling()) {
-        put(to > from ? "O-O" : "O-O-O");
+        put(move.IsKingSideCastling() ? "O-O" : "O-O-O");
     } else {
         const int code = board[from];
         if (code == EMPTY) return put("(invalid)");

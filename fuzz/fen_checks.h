@@ -35,12 +35,14 @@ inline bool Contains(const CMoveFrame& moves, Move move) {
 }
 
 // Two legal moves with the same origin, destination and promotion: SAN has
-// no way to tell them apart, and a text naming them must be refused.
+// no way to tell them apart, and a text naming them must be refused. A
+// king's step and castling onto one square (possible in Chess960) are told
+// apart: castling is written as such.
 inline bool HasTwin(const CMoveFrame& legal, Move move) {
     for (int i = 0; i < legal.GetCount(); ++i) {
         const Move other = legal.GetAt(i);
         if (!(other == move) && other.From() == move.From() && other.To() == move.To() &&
-            other.Promotion() == move.Promotion())
+            other.Promotion() == move.Promotion() && other.IsCastling() == move.IsCastling())
             return true;
     }
     return false;

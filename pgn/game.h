@@ -34,6 +34,9 @@ public:
 
     // Back to the roster alone, and deletes every node below the root.
     void Reset();
+    // Reset, and the storage kept for later games given back to the heap:
+    // after memory ran out.
+    void ReleaseStorage();
 
     // Index of the stored name equal to `name` ignoring case, or -1.
     int FindTag(const std::string& name) const;
@@ -110,6 +113,6 @@ private:
     // The start position, once ReadStartPosition has read it.
     CPosition m_start;
     bool m_bStartRead = false;
-    CNodePool m_nodePool{sizeof(CGameNode)};  // before the root, which frees into it
+    CNodePool m_nodePool{sizeof(CGameNode)};  // before the root, whose nodes it holds
     CGameNode m_root;
 };

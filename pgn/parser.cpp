@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -98,10 +99,14 @@ struct LineState {
     CGameNode* node;        // where the next move hangs
 };
 
+}  // namespace
+
 // After an invalid move on the main line: skips to the end of the game's
-// movetext; a result token that ends it is kept in the game.
+// movetext; a result token that ends it is kept in the game. The text of
+// the tokens passed over is not kept.
 template <typename Tokens>
-void SkipRestOfGame(Tokens& tokens, CGame& game) {
+void CPgnParser::SkipRestOfGame(Tokens& tokens, CGame& game) {
+    const CTextDropped dropped(tokens.Lexer());
     for (;;) {
         const PgnTokenType t = tokens.NextToken(true);
         if (t == tokResult) game.SetMovetextResult(tokens.GetText());
@@ -120,7 +125,8 @@ void SkipRestOfGame(Tokens& tokens, CGame& game) {
 // skipping too, and the level below then reports the variation as not
 // closed.
 template <typename Tokens>
-void SkipRestOfVariation(Tokens& tokens) {
+void CPgnParser::SkipRestOfVariation(Tokens& tokens) {
+    const CTextDropped dropped(tokens.Lexer());
     long nested = 0;
     for (;;) {
         switch (tokens.NextToken(true)) {
@@ -155,7 +161,7 @@ void SkipRestOfVariation(Tokens& tokens) {
 // stack. Ending a level does what returning from a nested read would: the
 // level below then expects ")".
 template <typename Tokens>
-class CMovetextReader {
+class CPgnParser::CMovetextReader {
 public:
     // What is left after a token: more to read, the outermost line read to its
     // end, or a failure that the message describes.
@@ -217,7 +223,7 @@ private:
     // A variation is an alternative to the last move of the line it opens in,
     // read from the position before that move.
     Step OpenVariation() {
-        if (static_cast<int>(m_lines.size()) > CPgnParser::kMaxVariationDepth) {
+        if (static_cast<int>(m_lines.size()) > kMaxVariationDepth) {
             m_message = LineMessage("Error: Line %d: Variations nested too deeply", m_tokens.GetLine());
             return Step::kFailed;
         }
@@ -242,9 +248,9 @@ private:
             m_bCutShort = true;
             if (mainLine) {
                 m_game.SetCutShort();
-                SkipRestOfGame(m_tokens, m_game);
+                CPgnParser::SkipRestOfGame(m_tokens, m_game);
             } else {
-                SkipRestOfVariation(m_tokens);
+                CPgnParser::SkipRestOfVariation(m_tokens);
             }
             return CloseLine();
         }
@@ -264,8 +270,6 @@ private:
     bool m_bCutShort = false;  // a warning was given
 };
 
-}  // namespace
-
 LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
     const LoadOutcome tags = LoadTags(game, message);
     if (tags == LoadOutcome::kFailed) return tags;
@@ -273,6 +277,68 @@ LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
 }
 
 LoadOutcome CPgnParser::LoadTags(CGame& game, std::string& message) {
+    m_bResultCut = false;
+    try {
+        return ReadTags(game, message);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(game, message);
+    }
+}
+
+LoadOutcome CPgnParser::LoadMovetext(CGame& game, std::string& message) {
+    try {
+        const LoadOutcome outcome = ReadMovetext(game, message);
+        // A main line read to the end of the input, with no result.
+        m_bResultCut =
+            outcome != LoadOutcome::kFailed && m_nTokenType == tokEndOfInput && game.GetMovetextResult().empty();
+        return outcome;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(game, message);
+    }
+}
+
+// What the game holds goes first, so that there is memory to go on with; the
+// reading goes on from where it stopped.
+LoadOutcome CPgnParser::OutOfMemory(CGame& game, std::string& message) {
+    game.ReleaseStorage();
+    std::string().swap(m_strToken);
+    std::string().swap(m_strTagName);
+    std::string().swap(m_strTagValue);
+    std::vector<SkippedToken>().swap(m_aSkipped);
+    std::string().swap(m_strSkippedText);
+    m_bShortText = false;
+    message = LineMessage("Error: Line %d: Game too large for the memory available", GetLine());
+    return LoadOutcome::kFailed;
+}
+
+std::string CPgnParser::TakeInputEndWarning(bool& unclosed) {
+    const UnclosedAtEnd open = GetUnclosed();
+    ClearUnclosed();
+    const bool resultCut = m_bResultCut;
+    m_bResultCut = false;
+    unclosed = open.what != OpenAtEnd::kNone;
+    const char* what = nullptr;
+    switch (open.what) {
+        case OpenAtEnd::kNone:
+            return resultCut ? LineMessage("Warning: Line %d: The input ends before the game's result", GetLine())
+                             : std::string();
+        case OpenAtEnd::kComment:
+            what = "Comment";
+            break;
+        case OpenAtEnd::kString:
+            what = "String";
+            break;
+        case OpenAtEnd::kTagPair:
+            what = "Tag pair";
+            break;
+    }
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "Warning: Line %d: %s opened on line %d is not closed at the end of the input",
+                  GetLine(), what, open.line);
+    return buffer;
+}
+
+LoadOutcome CPgnParser::ReadTags(CGame& game, std::string& message) {
     message.clear();
     PgnTokenType t = NextToken(true);
     if (t == tokEndOfInput) {
@@ -293,7 +359,7 @@ LoadOutcome CPgnParser::LoadTags(CGame& game, std::string& message) {
     return LoadOutcome::kLoaded;
 }
 
-LoadOutcome CPgnParser::LoadMovetext(CGame& game, std::string& message) {
+LoadOutcome CPgnParser::ReadMovetext(CGame& game, std::string& message) {
     switch (game.ReadStartPosition()) {
         case CGame::StartProblem::kNone:
             break;
@@ -350,23 +416,33 @@ bool CPgnParser::ReadPlainTagPair(CGame& game) {
 // but "]" makes up the value.
 void CPgnParser::ReadTagPair(CGame& game) {
     if (ReadPlainTagPair(game)) return;
+    const int line = GetLine();  // of the "["
     std::string& name = m_strTagName;
     std::string& value = m_strTagValue;
     name.clear();
     value.clear();
     PgnTokenType t = NextToken(false);
     bool ended = t == tokEndOfLine || t == tokEndOfInput;
+    bool closed = t == tokRightBracket;
     if (t == tokSymbol)
         name = GetText();
-    else if (!ended && t != tokRightBracket)
+    else if (!ended && !closed)
         value = GetText();
     while (!ended) {
         t = NextToken(false);
         if (t == tokEndOfLine || t == tokEndOfInput) break;
-        if (t == tokRightBracket) continue;
+        if (t == tokRightBracket) {
+            closed = true;
+            continue;
+        }
         if (!value.empty()) value += ' ';
         value += GetText();
     }
+    // The end of the input before the "]": the pair is cut off, a string in
+    // it with it. A comment that the end cut off is told of as such, since
+    // it may have taken much more than the pair's line.
+    if (t == tokEndOfInput && !closed && GetUnclosed().what != OpenAtEnd::kComment)
+        NoteUnclosed(OpenAtEnd::kTagPair, line);
     Trim(value);
     Trim(name);
     if (name.empty()) name = "InvalidTag";
@@ -497,6 +573,7 @@ public:
         return std::string_view(m_parser.m_strSkippedText).substr(token.textBegin, token.textSize);
     }
     int GetLine() const { return m_parser.GetLine(); }
+    CPgnLexer& Lexer() { return m_parser; }
 
 private:
     // Steps to the next recorded token, or past the last one to the parser's.
@@ -522,6 +599,22 @@ private:
 };
 
 void CPgnParser::SkipMovetext(CGame& game) {
+    try {
+        PassOverMovetext(game);
+    } catch (const std::bad_alloc&) {
+        // A game read with its moves that memory cannot hold fails; the
+        // reading goes on as after that failure.
+        std::string message;
+        OutOfMemory(game, message);
+        SkipToTagLine();
+    }
+    // Nothing of the game is told, not what the end of the input cut off in
+    // it either.
+    ClearUnclosed();
+    m_bResultCut = false;
+}
+
+void CPgnParser::PassOverMovetext(CGame& game) {
     // A start that the loader refuses fails the game before its movetext.
     if (game.ReadStartPosition() != CGame::StartProblem::kNone) {
         SkipToTagLine();

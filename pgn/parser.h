@@ -31,7 +31,9 @@ public:
     explicit CPgnParser(CPgnStream* stream) : CPgnLexer(stream) {}
 
     // Reads one game; the message is set as the outcome says. LoadTags, then
-    // LoadMovetext unless the tags failed.
+    // LoadMovetext unless the tags failed. When memory runs out, the game
+    // fails to load: what it held is dropped, and the reading can go on from
+    // the line the message names.
     LoadOutcome LoadGame(CGame& game, std::string& message);
 
     // The two halves of LoadGame. LoadTags reads the tag section into the
@@ -43,11 +45,45 @@ public:
     // After LoadTags, in place of LoadMovetext: passes over the rest of the
     // game without reading its moves, and leaves the reader exactly where
     // LoadMovetext would leave it, or, where LoadMovetext would fail, where
-    // SkipToTagLine goes on after that failure. Nothing is reported; what the
+    // SkipToTagLine goes on after that failure. Nothing is reported, not
+    // even what the end of the input cut off (TakeInputEndWarning); what the
     // game record holds afterwards is of no use.
     void SkipMovetext(CGame& game);
 
+    // What the end of the input cut off in what was read since the last call
+    // (a game, or the part of the input skipped after one), as its warning;
+    // "" when it cut nothing. A comment, tag pair or string left open
+    // (`unclosed` true): "Warning: Line N: Comment opened on line M is not
+    // closed at the end of the input", "Tag pair ..." or "String ..."; else
+    // the result of a game that loaded, whose main line the end of the input
+    // ended: "Warning: Line N: The input ends before the game's result". N
+    // is the last line of the input.
+    std::string TakeInputEndWarning(bool& unclosed);
+    bool HasInputEndWarning() const { return m_bResultCut || GetUnclosed().what != OpenAtEnd::kNone; }
+
 private:
+    // Reads the movetext of one game, from the tokens of `Tokens` (the
+    // parser itself, or CSkippedTokens), into the game's tree.
+    template <typename Tokens>
+    class CMovetextReader;
+    // After an invalid move: the rest of the game, or of the variation,
+    // passed over, the text of its tokens not kept.
+    template <typename Tokens>
+    static void SkipRestOfGame(Tokens& tokens, CGame& game);
+    template <typename Tokens>
+    static void SkipRestOfVariation(Tokens& tokens);
+    // The tokenizer of the tokens, for the skips above.
+    CPgnLexer& Lexer() { return *this; }
+
+    // LoadTags and LoadMovetext, up to memory running out, and what is done
+    // when it does.
+    LoadOutcome ReadTags(CGame& game, std::string& message);
+    LoadOutcome ReadMovetext(CGame& game, std::string& message);
+    LoadOutcome OutOfMemory(CGame& game, std::string& message);
+    // The main line of the game loaded last ended at the end of the input,
+    // with no result.
+    bool m_bResultCut = false;
+
     void ReadTagPair(CGame& game);
     // The common form of the rest of a tag pair's line, `Name "Value"]` and
     // the line end, read straight from the stream's buffer when the whole
@@ -82,5 +118,7 @@ private:
     // Reads the game on from its start with the moves played: the tokens
     // skipped so far, then the rest of the input.
     void ReadSkippedAsMoves(CGame& game);
+    // SkipMovetext, up to memory running out.
+    void PassOverMovetext(CGame& game);
     class CSkippedTokens;
 };

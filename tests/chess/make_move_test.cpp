@@ -97,12 +97,17 @@ TEST_P(MakeMoveCases, GivesTheExpectedPosition) {
 INSTANTIATE_TEST_SUITE_P(Moves, MakeMoveCases, ::testing::ValuesIn(kMakeCases));
 
 // The rook of a castling move is moved only while the right of that side is
-// set: without it the king's two-file step moves the king alone.
+// set: without it the castling code moves the king alone. A king's move of
+// two files without the castling flag is a king move like any other.
 TEST(MakeMoveTest, CastlingMovesTheRookOnlyWithTheRight) {
     CPosition position = PositionFromFen("4k3/8/8/8/8/8/8/R3K2R w Q - 0 1");
-    position.MakeMove(Move::Make(Sq("e1"), Sq("g1"), KING));
+    position.MakeMove(Move::Castling(Sq("e1"), Sq("g1")));
     EXPECT_EQ(position.GetFenPosition(), "4k3/8/8/8/8/8/8/R5KR b - -");
     EXPECT_EQ(position.kingSquare[1], Sq("g1"));
+
+    CPosition plain = PositionFromFen("4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1");
+    plain.MakeMove(Move::Make(Sq("e1"), Sq("g1"), KING));
+    EXPECT_EQ(plain.GetFenPosition(), "4k3/8/8/8/8/8/8/R5KR b - -");
 }
 
 TEST(MakeMoveTest, CountersSaturate) {

@@ -94,7 +94,13 @@ TEST(MoveCodeTest, FieldsOfGeneratedMoves) {
     const CPosition start;
     EXPECT_EQ(FindMove(start, "e2e4"), Move(1u << 12 | 12u << 6 | 28u));
     const CPosition castling = PositionFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    EXPECT_EQ(FindMove(castling, "e1g1"), Move(6u << 12 | 4u << 6 | 6u));
+    // Castling is the king's move to its landing square with the special flag.
+    const Move castle = FindMove(castling, "e1g1");
+    EXPECT_EQ(castle, Move(1u << 15 | 6u << 12 | 4u << 6 | 6u));
+    EXPECT_EQ(castle, Move::Castling(Sq("e1"), Sq("g1")));
+    EXPECT_TRUE(castle.IsCastling());
+    EXPECT_FALSE(castle.IsEnPassant() || castle.IsPromotion());
+    EXPECT_FALSE(FindMove(castling, "e1f1").IsCastling());
 }
 
 struct AttackCase {

@@ -80,10 +80,12 @@ TEST(SanWriteTest, StandInTexts) {
     const CPosition start;
     EXPECT_EQ(start.MoveToSan(Move()), "(null)");
     EXPECT_EQ(start.MoveToSan(Move::Make(Sq("e4"), Sq("e5"), PAWN)), "(invalid)");
-    // A castling code is written before its origin square is looked at.
+    // A castling code is written before its origin square is looked at; a
+    // king's two-file move without the castling flag is no castling.
     const CPosition bare = PositionFromFen("8/8/3k4/8/8/3K4/8/8 w - - 0 1");
-    EXPECT_EQ(bare.MoveToSan(Move::Make(Sq("e1"), Sq("g1"), KING)), "O-O");
-    EXPECT_EQ(bare.MoveToSan(Move::Make(Sq("e8"), Sq("c8"), KING)), "O-O-O");
+    EXPECT_EQ(bare.MoveToSan(Move::Castling(Sq("e1"), Sq("g1"))), "O-O");
+    EXPECT_EQ(bare.MoveToSan(Move::Castling(Sq("e8"), Sq("c8"))), "O-O-O");
+    EXPECT_EQ(bare.MoveToSan(Move::Make(Sq("e1"), Sq("g1"), KING)), "(invalid)");
     EXPECT_EQ(bare.MoveToSan(Move::Make(Sq("e1"), Sq("f1"), KING)), "(invalid)");
 }
 
