@@ -1,6 +1,8 @@
-// ExportOptions: the switches of a run, filled once from the command line and
-// only read afterwards.
+// ExportOptions: the switches and options of a run, filled once from the
+// command line and only read afterwards.
 #pragma once
+
+#include "app/game_selection.h"
 
 struct ExportOptions {
     bool showWhiteToMove = true;     // -w sets, -b clears
@@ -11,4 +13,6 @@ struct ExportOptions {
     bool allGames = true;            // -s clears
     bool keepGoing = false;          // -k: a game that fails to load does not end the run
     bool gameLabels = false;         // -g: EPD lines, each ending with its game's labels (c0, c1)
+    // The games written: those that it selects (--min-elo and the others).
+    GameSelection selection;
 };

@@ -4,7 +4,12 @@
 
 // Nothing is decided where a game begins: a run ends between games, after
 // the one it has read (GameEnded), so that it reads no further than it must.
-bool CRunDecider::GameStarts(std::optional<std::int64_t>) { return true; }
+// A game that the selection rejects ends without an event: it neither ends
+// the run nor counts for -s.
+bool CRunDecider::GameStarts(std::optional<std::int64_t>) {
+    if (m_pObserver != nullptr) m_pObserver->GameStarts();
+    return true;
+}
 
 bool CRunDecider::LoadFailed(const FailedLoad& failure) {
     m_bFailed = true;
