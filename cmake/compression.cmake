@@ -11,9 +11,10 @@
 # names the command to decompress it, as a zip archive does.
 #
 # Sets MOVETRACE_LEFT_OUT_SOURCES, the sources of platform/ that are not
-# built, and movetrace_compression_setup(target), which links the libraries
-# to the target and tells its sources which formats are built in
-# (MOVETRACE_WITH_ZSTD, _GZIP, _ISAL, _ZLIB, _BZIP2, _XZ, each 0 or 1).
+# built; movetrace_compression_setup(target) links the libraries to the
+# target and tells its sources which formats are built in
+# (MOVETRACE_WITH_ZSTD, _GZIP, _ISAL, _ZLIB, _BZIP2, _XZ, each 0 or 1), and
+# movetrace_compression_definitions(target) only tells them.
 
 option(MOVETRACE_WITH_ZSTD "Read zstd-compressed input (libzstd)" ON)
 option(MOVETRACE_WITH_GZIP "Read gzip-compressed input (ISA-L's igzip, else zlib)" ON)
@@ -116,9 +117,8 @@ if(movetrace_missing_text)
   message(STATUS "movetrace leaves compressed input with a hint (library missing or turned off): ${movetrace_missing_text}")
 endif()
 
-function(movetrace_compression_setup target)
-  target_link_libraries(${target} PRIVATE ${movetrace_compression_libraries})
-  target_include_directories(${target} PRIVATE ${movetrace_compression_includes})
+# Tells the target's sources which formats are built in.
+function(movetrace_compression_definitions target)
   set(gzip FALSE)
   if(movetrace_isal OR movetrace_zlib)
     set(gzip TRUE)
@@ -130,4 +130,11 @@ function(movetrace_compression_setup target)
     MOVETRACE_WITH_ZLIB=$<BOOL:${movetrace_zlib}>
     MOVETRACE_WITH_BZIP2=$<BOOL:${movetrace_bzip2}>
     MOVETRACE_WITH_XZ=$<BOOL:${movetrace_xz}>)
+endfunction()
+
+# Links the libraries to the target, which is told the formats too.
+function(movetrace_compression_setup target)
+  target_link_libraries(${target} PRIVATE ${movetrace_compression_libraries})
+  target_include_directories(${target} PRIVATE ${movetrace_compression_includes})
+  movetrace_compression_definitions(${target})
 endfunction()

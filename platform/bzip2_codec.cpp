@@ -20,8 +20,7 @@ CBzip2Codec::CBzip2Codec() : m_pStream(std::make_unique<Stream>()) {}
 CBzip2Codec::~CBzip2Codec() = default;
 
 CCodec::Next CBzip2Codec::LookAt(std::string_view bytes, bool atEnd, std::size_t&) const {
-    if (bytes.size() < 3) return atEnd ? Next::kOther : Next::kNeedMore;
-    return bytes.starts_with("BZh") ? Next::kUnit : Next::kOther;
+    return LookAtSignature(bytes, atEnd, "BZh");
 }
 
 void CBzip2Codec::Begin() {

@@ -24,9 +24,17 @@ public:
     // What the bytes that follow a unit (or begin the input) are. kNeedMore
     // asks for more of them, unless the input ends (atEnd), which never
     // gives kNeedMore. kPadding: `padding` bytes that stand between units
-    // and are skipped.
+    // and are skipped. An input that ends inside a unit's signature ends
+    // inside a unit (kUnit, which then fails as cut short).
     enum class Next { kUnit, kPadding, kOther, kNeedMore };
     virtual Next LookAt(std::string_view bytes, bool atEnd, std::size_t& padding) const = 0;
+
+    // LookAt for a unit that begins with `signature`.
+    static Next LookAtSignature(std::string_view bytes, bool atEnd, std::string_view signature) {
+        if (bytes.size() >= signature.size()) return bytes.starts_with(signature) ? Next::kUnit : Next::kOther;
+        if (!signature.starts_with(bytes)) return Next::kOther;
+        return atEnd ? Next::kUnit : Next::kNeedMore;
+    }
 
     // Begins a unit at the bytes that LookAt took for one.
     virtual void Begin() = 0;

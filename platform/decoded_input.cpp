@@ -25,49 +25,50 @@ namespace {
 // up with several that read.
 int DecodingThreads(int threads) { return std::clamp(threads / 4, 2, 8); }
 
-std::unique_ptr<CStoppableSource> ReadAhead(CByteSource* input, std::unique_ptr<CCodec> codec) {
-    if (codec == nullptr) return nullptr;
-    return std::make_unique<CReadAheadSource>(std::make_unique<CDecodingSource>(input, std::move(codec)));
-}
+}  // namespace
 
-std::unique_ptr<CStoppableSource> MakeDecoder(CByteSource* input, Compression format, int threads) {
+std::unique_ptr<CCodec> MakeCodec(Compression format, int threads) {
+    (void)threads;
     switch (format) {
         case Compression::kZstd:
 #if MOVETRACE_WITH_ZSTD
-            if (threads > 1)
-                return std::make_unique<CZstdFramesSource>(
-                    input, CZstdFramesSource::SettingsFor(DecodingThreads(threads)));
-            return ReadAhead(input, std::make_unique<CZstdCodec>());
+            return std::make_unique<CZstdCodec>();
 #else
             break;
 #endif
         case Compression::kGzip:
 #if MOVETRACE_WITH_GZIP
-            return ReadAhead(input, MakeGzipCodec());
+            return MakeGzipCodec();
 #else
             break;
 #endif
         case Compression::kBzip2:
 #if MOVETRACE_WITH_BZIP2
-            return ReadAhead(input, std::make_unique<CBzip2Codec>());
+            return std::make_unique<CBzip2Codec>();
 #else
             break;
 #endif
         case Compression::kXz:
 #if MOVETRACE_WITH_XZ
-            return ReadAhead(input, std::make_unique<CXzCodec>(threads > 1 ? DecodingThreads(threads) : 1));
+            return std::make_unique<CXzCodec>(threads);
 #else
             break;
 #endif
         case Compression::kNone:
             break;
     }
-    (void)input;
-    (void)threads;
     return nullptr;
 }
 
-}  // namespace
+std::unique_ptr<CStoppableSource> MakeDecoder(CByteSource* input, Compression format, int threads) {
+#if MOVETRACE_WITH_ZSTD
+    if (format == Compression::kZstd && threads > 1)
+        return std::make_unique<CZstdFramesSource>(input, CZstdFramesSource::SettingsFor(DecodingThreads(threads)));
+#endif
+    std::unique_ptr<CCodec> codec = MakeCodec(format, threads > 1 ? DecodingThreads(threads) : 1);
+    if (codec == nullptr) return nullptr;
+    return std::make_unique<CReadAheadSource>(std::make_unique<CDecodingSource>(input, std::move(codec)));
+}
 
 CDecodedInput::CDecodedInput(CHeadSource* input, int threads, CompressionSet formats) : m_pBytes(input) {
     const Compression format = CompressionOf(input->ReadHead());

@@ -12,9 +12,18 @@
 
 #include <memory>
 
+#include "platform/codec.h"
 #include "platform/compression.h"
 #include "platform/head_source.h"
 #include "platform/stoppable_source.h"
+
+// The codec of a format of the build (for gzip, the fastest inflater), with
+// `threads` threads where it can use them; null for a format not built in.
+std::unique_ptr<CCodec> MakeCodec(Compression format, int threads = 1);
+
+// The decoding source of a format of the build over `input`, for a run on
+// `threads` threads; null for a format not built in.
+std::unique_ptr<CStoppableSource> MakeDecoder(CByteSource* input, Compression format, int threads);
 
 class CDecodedInput {
 public:

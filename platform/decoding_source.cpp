@@ -56,8 +56,7 @@ std::string CDecodingSource::TheUnit() const {
 }
 
 std::string CDecodingSource::Corrupt() const {
-    return "corrupt " + Name() + " data in the " + Unit() + " at byte " + std::to_string(m_nUnitStart) +
-           " of the file";
+    return "corrupt " + Name() + " data in the " + Unit() + " at byte " + std::to_string(m_nUnitStart) + " of the file";
 }
 
 std::string CDecodingSource::Truncated() const {

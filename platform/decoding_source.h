@@ -77,6 +77,6 @@ private:
     bool m_bInputEnded = false;
     bool m_bInUnit = false;
     std::int64_t m_nUnitStart = 0;
-    bool m_bDone = false;       // the end, or a failure, was reached
+    bool m_bDone = false;      // the end, or a failure, was reached
     std::string m_strFailure;  // the failure, given once the bytes before it are
 };

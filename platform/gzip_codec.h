@@ -13,8 +13,7 @@ public:
     Compression Format() const override { return Compression::kGzip; }
     std::string_view UnitName() const override { return "member"; }
     Next LookAt(std::string_view bytes, bool atEnd, std::size_t&) const override {
-        if (bytes.size() < 2) return atEnd ? Next::kOther : Next::kNeedMore;
-        return bytes.starts_with("\x1f\x8b") ? Next::kUnit : Next::kOther;
+        return LookAtSignature(bytes, atEnd, "\x1f\x8b");
     }
 };
 

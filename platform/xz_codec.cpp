@@ -24,16 +24,16 @@ CXzCodec::CXzCodec(int threads) : m_pStream(std::make_unique<Stream>()), m_nThre
 CXzCodec::~CXzCodec() = default;
 
 CCodec::Next CXzCodec::LookAt(std::string_view bytes, bool atEnd, std::size_t& padding) const {
-    constexpr std::string_view kMagic = "\xfd"
-                                        "7zXZ\0"sv;
+    constexpr std::string_view kMagic =
+        "\xfd"
+        "7zXZ\0"sv;
     if (!bytes.empty() && bytes[0] == '\0') {
         if (bytes.size() < 4) return atEnd ? Next::kOther : Next::kNeedMore;
         if (bytes.substr(0, 4) != "\0\0\0\0"sv) return Next::kOther;
         padding = 4;
         return Next::kPadding;
     }
-    if (bytes.size() < kMagic.size() && kMagic.starts_with(bytes)) return atEnd ? Next::kOther : Next::kNeedMore;
-    return bytes.starts_with(kMagic) ? Next::kUnit : Next::kOther;
+    return LookAtSignature(bytes, atEnd, kMagic);
 }
 
 void CXzCodec::Begin() {

@@ -3,7 +3,6 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
-
 struct CZstdCodec::Context {
     Context() : stream(ZSTD_createDStream()) {
         if (stream != nullptr) ZSTD_DCtx_setParameter(stream, ZSTD_d_windowLogMax, kMaxWindowLog);
@@ -24,8 +23,12 @@ bool CZstdCodec::IsFrameStart(std::string_view bytes) {
 }
 
 CCodec::Next CZstdCodec::LookAt(std::string_view bytes, bool atEnd, std::size_t&) const {
-    if (bytes.size() < 4) return atEnd ? Next::kOther : Next::kNeedMore;
-    return IsFrameStart(bytes) ? Next::kUnit : Next::kOther;
+    using namespace std::string_view_literals;
+    if (bytes.size() >= 4) return IsFrameStart(bytes) ? Next::kUnit : Next::kOther;
+    // A skippable frame's magic: its first byte any of 0x50..0x5f.
+    if (!bytes.empty() && (static_cast<unsigned char>(bytes[0]) & 0xf0) == 0x50)
+        return LookAtSignature(bytes.substr(1), atEnd, "\x2a\x4d\x18"sv);
+    return LookAtSignature(bytes, atEnd, "\x28\xb5\x2f\xfd"sv);
 }
 
 void CZstdCodec::Begin() {

@@ -207,9 +207,9 @@ private:
     Shared& m_shared;
     CByteSource* m_pInput;
     std::string m_buffer;
-    std::size_t m_nPos = 0;      // where the next frame begins in m_buffer
-    std::int64_t m_nBase = 0;    // where m_buffer begins in the file
-    bool m_bEnded = false;       // the input gave its end (or failed)
+    std::size_t m_nPos = 0;    // where the next frame begins in m_buffer
+    std::int64_t m_nBase = 0;  // where m_buffer begins in the file
+    bool m_bEnded = false;     // the input gave its end (or failed)
 };
 
 void DecodeFrames(Shared& shared) {
