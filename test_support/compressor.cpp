@@ -61,9 +61,8 @@ std::string Bzip2(std::string_view text) {
 #if MOVETRACE_WITH_BZIP2
     unsigned size = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
     std::string out(size, '\0');
-    const int result =
-        BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()), static_cast<unsigned>(text.size()),
-                                 9, 0, 30);
+    const int result = BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
+                                                static_cast<unsigned>(text.size()), 9, 0, 30);
     out.resize(result == BZ_OK ? size : 0);
     return out;
 #else

@@ -295,7 +295,7 @@ const ScreenCase kScreenCases[] = {
     // stands while the first bytes are waited for.
     {"CompressedInput",
      {"-"},
-     {"\x1f\x8b\x08", std::string("\0\0\0\0\0junk\n", 10)},
+     {"PK\x03", std::string("\x04\0\0\0\0junk\n", 10)},
      {1},
      4,
      0,

@@ -62,8 +62,8 @@ TEST(CodecLimits, XzStreamNeedingMoreThan128MiBRefused) {
         while (static_cast<unsigned char>(stream[at++]) & 0x80) {
         }
     };
-    if (flags & 0x40) skipNumber();  // the compressed size
-    if (flags & 0x80) skipNumber();  // the uncompressed size
+    if (flags & 0x40) skipNumber();                // the compressed size
+    if (flags & 0x80) skipNumber();                // the uncompressed size
     ASSERT_EQ(stream.substr(at, 2), "\x21\x01"s);  // LZMA2, one byte of properties
     stream[at + 2] = 34;
     const std::uint32_t crc =

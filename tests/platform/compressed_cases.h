@@ -43,8 +43,8 @@ inline std::vector<std::string> CasePieces() {
         large += "[Event \"Game " + std::to_string(game) + "\"]\n[White \"A\"]\n[Black \"B\"]\n\n";
         for (int move = 1; move <= 30; ++move) {
             seed = seed * 1103515245u + 12345u;
-            large += std::to_string(move) + ". e" + std::to_string(2 + seed % 3) + " {" + std::to_string(seed >> 8) +
-                     "} ";
+            large +=
+                std::to_string(move) + ". e" + std::to_string(2 + seed % 3) + " {" + std::to_string(seed >> 8) + "} ";
         }
         large += "*\n\n";
     }
@@ -129,7 +129,8 @@ inline std::vector<CompressedCase> MakeCompressedCases(Compression format) {
         cases.push_back({"PaddingBetween", u[0] + std::string(8, '\0') + u[1], ab, ab, ""});
         cases.push_back({"PaddingAfter", all + std::string(4, '\0'), plain, plain, ""});
         cases.push_back({"PaddingShort", all + std::string(3, '\0'), plain, plain, Unexpected(format, end)});
-        cases.push_back({"PaddingThenJunk", all + std::string(4, '\0') + "x", plain, plain, Unexpected(format, end + 4)});
+        cases.push_back(
+            {"PaddingThenJunk", all + std::string(4, '\0') + "x", plain, plain, Unexpected(format, end + 4)});
     } else {
         cases.push_back({"NullsAfter", all + std::string(4, '\0'), plain, plain, Unexpected(format, end)});
     }

@@ -40,8 +40,7 @@ std::vector<CodecUnderTest> Codecs() {
     }
 #if MOVETRACE_WITH_GZIP
     // Both inflaters, where the build has both.
-    if (CanCompress(Compression::kGzip) && HasGzipInflater(GzipInflater::kIsal) &&
-        HasGzipInflater(GzipInflater::kZlib))
+    if (CanCompress(Compression::kGzip) && HasGzipInflater(GzipInflater::kIsal) && HasGzipInflater(GzipInflater::kZlib))
         codecs.push_back({"gzip_zlib", Compression::kGzip, [] { return MakeGzipCodec(GzipInflater::kZlib); }});
 #endif
 #if MOVETRACE_WITH_XZ
@@ -180,8 +179,7 @@ TEST(DecodingSource, PlacesCountFromTheStartOfTheFile) {
         CDecodingSource source(&input, codec.make(), 1000);
         const Decoded run = ReadAll(source, 100);
         EXPECT_EQ(run.bytes, "abc");
-        EXPECT_EQ(run.error,
-                  Unexpected(codec.format, 1000 + Compress(codec.format, "abc").size()));
+        EXPECT_EQ(run.error, Unexpected(codec.format, 1000 + Compress(codec.format, "abc").size()));
     }
 }
 
