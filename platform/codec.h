@@ -39,6 +39,11 @@ public:
     // Begins a unit at the bytes that LookAt took for one.
     virtual void Begin() = 0;
 
+    // Whether the codec wants input whenever it has taken what it had, also
+    // while it still has decoded bytes to give (a decoder on threads of its
+    // own, whose threads wait for input else).
+    virtual bool WantsInputAhead() const { return false; }
+
     struct Step {
         enum class Kind {
             kGoing,    // the unit goes on (no progress at all: it needs more input)

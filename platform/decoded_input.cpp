@@ -21,9 +21,9 @@
 
 namespace {
 
-// The threads that decode for a run on this many: a decoding thread keeps
-// up with several that read.
-int DecodingThreads(int threads) { return std::clamp(threads / 4, 2, 8); }
+// The threads that decode zstd frames for a run on this many: one keeps up
+// with several that read.
+int DecodingThreads(int threads) { return std::clamp(threads / 8, 2, 8); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ std::unique_ptr<CStoppableSource> MakeDecoder(CByteSource* input, Compression fo
     if (format == Compression::kZstd && threads > 1)
         return std::make_unique<CZstdFramesSource>(input, CZstdFramesSource::SettingsFor(DecodingThreads(threads)));
 #endif
-    std::unique_ptr<CCodec> codec = MakeCodec(format, threads > 1 ? DecodingThreads(threads) : 1);
+    std::unique_ptr<CCodec> codec = MakeCodec(format, format == Compression::kXz ? threads : 1);
     if (codec == nullptr) return nullptr;
     return std::make_unique<CReadAheadSource>(std::make_unique<CDecodingSource>(input, std::move(codec)));
 }

@@ -107,6 +107,8 @@ std::size_t CDecodingSource::ReadUnit(char* buffer, std::size_t size, bool& unit
             m_nUnitStart = m_nOffset;
         }
 
+        if (Buffered() == 0 && m_pCodec->WantsInputAhead() && !Fill() && m_pInput->HasError())
+            return Fail(m_pInput->GetError(), given);
         const CCodec::Step step =
             m_pCodec->Decode(m_pBuffer.get() + m_nBegin, Buffered(), buffer + given, size - given, m_bInputEnded);
         Take(step.in);

@@ -8,9 +8,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// What liblzma's threads may hold in all; beyond it, fewer threads decode.
-constexpr std::uint64_t kThreadingMemory = 256ull << 20;
-
 }  // namespace
 
 struct CXzCodec::Stream {
@@ -44,7 +41,8 @@ void CXzCodec::Begin() {
         lzma_mt options{};
         options.threads = static_cast<std::uint32_t>(m_nThreads);
         options.timeout = 0;
-        options.memlimit_threading = kThreadingMemory;
+        // What the threads may hold in all: beyond it, fewer decode.
+        options.memlimit_threading = kMemoryLimit;
         options.memlimit_stop = kMemoryLimit;
         m_pStream->started = lzma_stream_decoder_mt(&stream, &options);
     } else {

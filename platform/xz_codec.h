@@ -4,7 +4,8 @@
 // streams (null bytes, four at a time) is skipped. A stream that needs more
 // than 128 MiB of memory to decode is refused. With more than one thread,
 // the blocks of a stream that the encoder wrote with their sizes (xz -T) are
-// decoded on that many threads of liblzma's own.
+// decoded on up to that many threads of liblzma's own, as many as 128 MiB
+// allow in all.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,7 @@ public:
     std::string_view UnitName() const override { return "stream"; }
     Next LookAt(std::string_view bytes, bool atEnd, std::size_t& padding) const override;
     void Begin() override;
+    bool WantsInputAhead() const override { return m_nThreads > 1; }
     Step Decode(const char* in, std::size_t inSize, char* out, std::size_t outSize, bool inputEnds) override;
 
 private:

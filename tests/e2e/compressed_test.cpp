@@ -235,8 +235,8 @@ TEST(Compressed, SignatureWithoutTheData) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         const std::string bytes = c.bytes + "\n[Event \"by chance\"]\n\n1. e4 *\n";
         dir.Write("games", bytes);
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"games"}, {"games", "-k"},
-                                                     {"games", "-k", "-j3"}, {"games", "-s"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"games"}, {"games", "-k"}, {"games", "-k", "-j3"}, {"games", "-s"}}) {
             const RunResult run = RunMovetrace(args, dir.Path());
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, c.err);
