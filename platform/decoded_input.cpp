@@ -23,7 +23,7 @@ namespace {
 
 // The threads that decode zstd frames for a run on this many: one keeps up
 // with several that read.
-int DecodingThreads(int threads) { return std::clamp(threads / 8, 2, 8); }
+[[maybe_unused]] int DecodingThreads(int threads) { return std::clamp(threads / 8, 2, 8); }
 
 }  // namespace
 

@@ -127,6 +127,8 @@ TEST_P(DecodingTable, ReadAheadWithSmallLimitsReadsLargeUnitsAsTheyCome) {
     }
 }
 
+// A build without any of the libraries has no codec to try.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DecodingTable);
 INSTANTIATE_TEST_SUITE_P(Formats, DecodingTable, testing::ValuesIn(Codecs()),
                          [](const testing::TestParamInfo<CodecUnderTest>& info) { return info.param.name; });
 
