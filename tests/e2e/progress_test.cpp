@@ -15,8 +15,8 @@
 #include "e2e_support.h"
 #include "platform/compression.h"
 #include "platform/progress_line.h"
-#include "test_support/compressor.h"
 #include "terminal_run.h"
+#include "test_support/compressor.h"
 
 namespace {
 
@@ -260,9 +260,9 @@ struct ScreenCase {
     int games;         // written; -1: as many as the output took before it failed
     const char* tail;  // the summary's end, after the size and rate
     std::string stdoutPath = "";
-    bool readsAll = true;         // the run reads all of its input
-    bool closesOutput = false;    // standard output is a pipe closed once the line stands
-    bool sigpipeIgnored = false;  // the run starts with SIGPIPE ignored
+    bool readsAll = true;                     // the run reads all of its input
+    bool closesOutput = false;                // standard output is a pipe closed once the line stands
+    bool sigpipeIgnored = false;              // the run starts with SIGPIPE ignored
     Compression format = Compression::kNone;  // the feed is compressed so
 };
 
