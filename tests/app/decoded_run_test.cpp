@@ -14,6 +14,7 @@
 #include "app/export_options.h"
 #include "app/game_loop.h"
 #include "app/run_decider.h"
+#include "app/test_sources.h"
 #include "platform/console.h"
 #include "platform/decoded_input.h"
 #include "platform/head_source.h"
@@ -47,17 +48,18 @@ Outcome RunInput(const std::string& bytes, CompressionSet formats, int threads) 
     const std::string_view head = read.ReadHead();
     ExportOptions options;
     options.keepGoing = true;
-    CConsoleRecord record;
+    CapturedStream out, err;
     Outcome outcome;
     {
-        CConsole console(record);
+        CConsole console(out.Fd(), err.Fd());
         CRunDecider decider(RunRules(options, LooksCompressed(head)), console);
         outcome.code = RunGames(&read, &options, console, decider);
         if (decider.EndedAtCompressedInput()) outcome.hint = CompressionHint(head, {"games.x", false});
+        console.Flush();
     }
     EXPECT_FALSE(decoded.Stop());
-    outcome.out = record.out;
-    for (const CConsoleRecord::Event& event : record.events) outcome.messages += event.text + "\n";
+    outcome.out = out.Text();
+    outcome.messages = err.Text();
     return outcome;
 }
 
