@@ -22,9 +22,18 @@ constexpr CompressedFormat kFormats[] = {
     {"PK\x03\x04"sv, "like a zip archive"sv, "unzip -p"sv},
 };
 
+// A zstd file may begin with a skippable frame (pzstd writes one before each
+// frame, and so do the files of the lichess database), whose magic number
+// is any of 50..5f 2a 4d 18.
+bool BeginsWithSkippableFrame(std::string_view head) {
+    return head.size() >= 4 && (static_cast<unsigned char>(head[0]) & 0xf0) == 0x50 &&
+           head.substr(1, 3) == "\x2a\x4d\x18"sv;
+}
+
 const CompressedFormat* FindFormat(std::string_view head) {
     for (const CompressedFormat& format : kFormats)
         if (head.starts_with(format.signature)) return &format;
+    if (BeginsWithSkippableFrame(head)) return FindFormat("\x28\xb5\x2f\xfd"sv);
     return nullptr;
 }
 

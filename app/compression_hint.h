@@ -12,8 +12,8 @@ struct HintedInput {
     bool standardInput = false;
 };
 
-// Whether the input begins with the signature of a gzip, bzip2, xz, zstd or
-// zip file.
+// Whether the input begins with the signature of a gzip, bzip2, xz, zstd
+// (also a skippable frame) or zip file.
 bool LooksCompressed(std::string_view head);
 
 // For input that begins with such a signature:

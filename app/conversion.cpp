@@ -16,6 +16,7 @@
 #include "app/run_decider.h"
 #include "app/run_progress.h"
 #include "platform/counting_source.h"
+#include "platform/decoded_input.h"
 #include "platform/head_source.h"
 #include "platform/input_file.h"
 #include "platform/progress_line.h"
@@ -100,11 +101,15 @@ int Convert(const Arguments& arguments) {
         progress.emplace(console, counted, !arguments.options.selection.IsEmpty());
         progress->ShowOn(kStderr, RegularFileSize(path));
     }
-    const std::string_view head = input.ReadHead();
+    // Compressed input in a format of the build is read as the bytes it
+    // stands for (decoded on threads of its own, more of them with -j).
+    CDecodedInput decoded(&input, arguments.options.allGames ? arguments.threads : 1);
+    CHeadSource& bytes = *decoded.Bytes();
+    const std::string_view head = bytes.ReadHead();
     CRunDecider decider(RunRules(arguments.options, LooksCompressed(head)), console);
     if (progress) decider.SetObserver(&*progress);
     bool leftReaderBehind = false;
-    const int code = RunGamesOn(&input, arguments, console, decider, leftReaderBehind);
+    const int code = RunGamesOn(&bytes, arguments, console, decider, leftReaderBehind);
     // Input that is a compressed file gets one more line, the command that
     // would decompress it.
     if (decider.EndedAtCompressedInput()) console.WriteError(CompressionHint(head, {name, readsStandardInput}));
@@ -114,6 +119,7 @@ int Convert(const Arguments& arguments) {
     const int exitCode = FinishOutput(console, code);
     // The summary comes after every message of the run.
     if (progress) progress->Finish();
+    if (decoded.Stop()) leftReaderBehind = true;
     // A thread still blocked reading the input (a pipe that gives nothing
     // more) reads into `input` and `file`: the process ends before they do.
     if (leftReaderBehind) std::_Exit(exitCode);

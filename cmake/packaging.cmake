@@ -25,8 +25,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "movetrace reads the chess games of a PGN file and writes, for the positions"
     "of each game, one FEN line or one EPD line that also names the moves played"
     "from the position in SAN. Every move is checked against the rules of chess"
-    "while the game is read. Files of any size and pipes are read in memory"
-    "bounded by the largest game.")
+    "while the game is read. Files of any size and pipes, also compressed"
+    "(zstd, gzip, bzip2, xz), are read in memory bounded by the largest game.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -35,14 +35,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MOVETRACE_PACKAGE_MAINTAINER}")
 # Not "games": Debian keeps that section for programs in /usr/games.
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The binary links the C and C++ runtime only. dpkg-shlibdeps (Debian
-# package dpkg-dev) names them with the versions the binary needs; without it
-# they are named without versions.
+# The binary links the C and C++ runtime, and the libraries of the
+# compressed formats it reads (cmake/compression.cmake). dpkg-shlibdeps
+# (Debian package dpkg-dev) names them with the versions the binary needs;
+# without it they are named without versions.
 find_program(MOVETRACE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(MOVETRACE_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS libc6 libgcc-s1 libstdc++6 ${MOVETRACE_RUNTIME_PACKAGES})
 endif()
 
 # Read by cmake/deb-files.cmake, which runs in the staging folder.

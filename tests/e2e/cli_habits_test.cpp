@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "platform/compression.h"
 #include "run_binary.h"
 
 namespace {
@@ -241,13 +242,16 @@ TEST(CliHabitsHelp, FullStandardOutputGivesCode5) {
 }
 
 // ---------------------------------------------------------------------------
-// Input that begins with the signature of a compressed file and fails to
-// load on line 1: one more line on standard error names the command that
-// decompresses it. The files are a signature and a few bytes of the kind that
-// follow it, enough for the loader.
+// Input that begins with the signature of a compressed file that the build
+// does not read (a zip archive, or a format whose library it was built
+// without) and fails to load on line 1: one more line on standard error
+// names the command that decompresses it. The files are a signature and a
+// few bytes of the kind that follow it, enough for the loader. The formats
+// the build reads are read (compressed_test.cpp).
 
 struct SignatureCase {
     const char* name;
+    Compression format;  // kNone: one that is never read (zip)
     const char* fileName;
     std::string bytes;
     std::string fileHint;
@@ -256,7 +260,13 @@ struct SignatureCase {
 
 void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.name; }
 
-class SignatureTest : public ::testing::TestWithParam<SignatureCase> {};
+class SignatureTest : public ::testing::TestWithParam<SignatureCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().format != Compression::kNone && BuiltInCompressions().Has(GetParam().format))
+            GTEST_SKIP() << "this build reads " << CompressionName(GetParam().format) << " input";
+    }
+};
 
 TEST_P(SignatureTest, FileGetsTheHint) {
     const SignatureCase& c = GetParam();
@@ -296,21 +306,27 @@ TEST_P(SignatureTest, KeepGoingEndsAtTheFirstFailure) {
 }
 
 const SignatureCase kSignatureCases[] = {
-    {"Gzip", "games.pgn.gz", "\x1f\x8b\x08\x08\x29\x2f\x2a\x6b\x00\x03games.pgn\0\x8d\x92\n\xc1"s,
+    {"Gzip", Compression::kGzip, "games.pgn.gz", "\x1f\x8b\x08\x08\x29\x2f\x2a\x6b\x00\x03games.pgn\0\x8d\x92\n\xc1"s,
      "movetrace: games.pgn.gz looks gzip-compressed; try: gzip -dc games.pgn.gz | movetrace -",
      "movetrace: standard input looks gzip-compressed; try: gzip -dc FILE | movetrace -"},
-    {"Bzip2", "games.pgn.bz2", "BZh91AY&SY\xd4\xa9\x45\x2d\0\0\n"s,
+    {"Bzip2", Compression::kBzip2, "games.pgn.bz2", "BZh91AY&SY\xd4\xa9\x45\x2d\0\0\n"s,
      "movetrace: games.pgn.bz2 looks bzip2-compressed; try: bzip2 -dc games.pgn.bz2 | movetrace -",
      "movetrace: standard input looks bzip2-compressed; try: bzip2 -dc FILE | movetrace -"},
-    {"Xz", "games.pgn.xz",
+    {"Xz", Compression::kXz, "games.pgn.xz",
      "\xfd"
      "7zXZ\0\0\x04\xe6\xd6\xb4\x46\n"s,
      "movetrace: games.pgn.xz looks xz-compressed; try: xz -dc games.pgn.xz | movetrace -",
      "movetrace: standard input looks xz-compressed; try: xz -dc FILE | movetrace -"},
-    {"Zstd", "games.pgn.zst", "\x28\xb5\x2f\xfd\x64\xc6\x00\x9d\n\x0a"s,
+    {"Zstd", Compression::kZstd, "games.pgn.zst", "\x28\xb5\x2f\xfd\x64\xc6\x00\x9d\n\x0a"s,
      "movetrace: games.pgn.zst looks zstd-compressed; try: zstd -dc games.pgn.zst | movetrace -",
      "movetrace: standard input looks zstd-compressed; try: zstd -dc FILE | movetrace -"},
-    {"Zip", "games.zip", "PK\x03\x04\x14\0\0\0\x08\0games.pgn\n"s,
+    // pzstd's layout, which the files of the lichess database have: a
+    // skippable frame first.
+    {"ZstdSkippableFrame", Compression::kZstd, "games.pgn.zst",
+     "\x50\x2a\x4d\x18\x04\0\0\0\xcf\xfe\x26\0\x28\xb5\x2f\xfd\n"s,
+     "movetrace: games.pgn.zst looks zstd-compressed; try: zstd -dc games.pgn.zst | movetrace -",
+     "movetrace: standard input looks zstd-compressed; try: zstd -dc FILE | movetrace -"},
+    {"Zip", Compression::kNone, "games.zip", "PK\x03\x04\x14\0\0\0\x08\0games.pgn\n"s,
      "movetrace: games.zip looks like a zip archive; try: unzip -p games.zip | movetrace -",
      "movetrace: standard input looks like a zip archive; try: unzip -p FILE | movetrace -"},
 };
@@ -343,9 +359,9 @@ TEST(CliHabitsHint, FileNameIsOneShellWord) {
     ASSERT_TRUE(std::filesystem::create_directory(dir.Path() + "/sub"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
-        dir.Write(c.fileName, "\x1f\x8b\x08\0"s);
+        dir.Write(c.fileName, "PK\x03\x04"s);
         const std::string hint =
-            "movetrace: " + c.word + " looks gzip-compressed; try: gzip -dc " + c.word + " | movetrace -\n";
+            "movetrace: " + c.word + " looks like a zip archive; try: unzip -p " + c.word + " | movetrace -\n";
         ExpectResult(RunMovetrace({c.fileName}, dir.Path()), "", kLineOneError + hint, 4);
     }
 }

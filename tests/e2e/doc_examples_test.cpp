@@ -31,7 +31,8 @@
 // - Every example runs in a fresh directory that holds a copy of samples/
 //   and of the files of tests/e2e/docs/, where each file that an example
 //   names is kept (a "cat" of it must show it exactly); standard input is
-//   /dev/null.
+//   /dev/null. An example that reads a compressed file whose format the
+//   build leaves out is skipped.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "platform/compression.h"
 #include "run_binary.h"
 
 namespace {
@@ -263,6 +265,15 @@ TEST_P(DocExampleTest, RunsAsWritten) {
 
         std::string written;
         if (IsMovetrace(words.front())) {
+            // An example on a compressed file holds where the build reads
+            // its format (the default build reads them all).
+            for (std::size_t k = 1; k < words.size(); ++k) {
+                const std::string path = dir.Path() + "/" + words[k];
+                if (!std::filesystem::is_regular_file(path)) continue;
+                const Compression format = CompressionOf(ReadFile(path).substr(0, 8));
+                if (format != Compression::kNone && !BuiltInCompressions().Has(format))
+                    GTEST_SKIP() << "this build does not read " << CompressionName(format) << " input";
+            }
             if (lastCode) {
                 EXPECT_EQ(*lastCode, 0) << "the movetrace command before exits with " << *lastCode;
             }

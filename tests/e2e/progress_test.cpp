@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "platform/compression.h"
 #include "platform/progress_line.h"
 #include "terminal_run.h"
+#include "test_support/compressor.h"
 
 namespace {
 
@@ -264,10 +266,17 @@ struct ScreenCase {
     int games;         // written; -1: as many as the output took before it failed
     const char* tail;  // the summary's end, after the size and rate
     std::string stdoutPath = "";
-    bool readsAll = true;         // the run reads all of its input
-    bool closesOutput = false;    // standard output is a pipe closed once the line stands
-    bool sigpipeIgnored = false;  // the run starts with SIGPIPE ignored
+    bool readsAll = true;                     // the run reads all of its input
+    bool closesOutput = false;                // standard output is a pipe closed once the line stands
+    bool sigpipeIgnored = false;              // the run starts with SIGPIPE ignored
+    Compression format = Compression::kNone;  // the feed is compressed so
 };
+
+// The feed compressed as one gzip member, cut in two pieces.
+std::vector<std::string> Gzipped(const std::string& text) {
+    const std::string bytes = Compress(Compression::kGzip, text);
+    return {bytes.substr(0, bytes.size() / 2), bytes.substr(bytes.size() / 2)};
+}
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
@@ -301,13 +310,16 @@ const ScreenCase kScreenCases[] = {
     // stands while the first bytes are waited for.
     {"CompressedInput",
      {"-"},
-     {"\x1f\x8b\x08", std::string("\0\0\0\0\0junk\n", 10)},
+     {"PK\x03", std::string("\x04\0\0\0\0junk\n", 10)},
      {1},
      4,
      0,
      "; 1 game failed to load",
      "",
      false},
+    // Compressed input is read as it stands: the size is that of the bytes
+    // read, the compressed ones.
+    {"GzipInput", {"-", "-j2"}, Gzipped(Repeat(kGame, 30)), {1}, 0, 30, "", "", true, false, false, Compression::kGzip},
     // "Error writing output" comes before the summary.
     {"OutputFails", {"-"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
     {"OutputFailsThreads", {"-", "-j2"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
@@ -326,6 +338,8 @@ class ProgressScreen : public ::testing::TestWithParam<ScreenCase> {};
 // the line after the last message.
 TEST_P(ProgressScreen, HoldsTheMessagesThenTheSummary) {
     const ScreenCase& c = GetParam();
+    if (c.format != Compression::kNone && (!BuiltInCompressions().Has(c.format) || !CanCompress(c.format)))
+        GTEST_SKIP() << "this build does not read " << CompressionName(c.format) << " input";
     TerminalSetup setup;
     setup.args = c.args;
     setup.feed = c.feed;
