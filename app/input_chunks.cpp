@@ -108,6 +108,15 @@ struct CInputChunks::Shared {
     bool inRead = false;
     std::atomic<bool> closed = false;
 
+    // The storage of chunks that nobody needs any more, kept for the next
+    // reads (at most spareLimit of them), under a lock of its own: a chunk
+    // is freed wherever its last holder lets it go, the holders of `mutex`
+    // among them.
+    std::mutex spareMutex;
+    std::condition_variable spareFreed;
+    std::vector<std::string> spare;
+    std::size_t spareLimit = 0;
+
     bool MayRead() const { return size - released < readAhead; }
     // The index of the chunk that holds the offset, which is read and not
     // released.
@@ -122,10 +131,57 @@ struct CInputChunks::Shared {
     }
 };
 
+// Gives a freed chunk's storage back to the store that read it, if the store
+// is still there and wants it.
+struct CInputChunks::Recycler {
+    std::weak_ptr<Shared> store;
+    std::size_t chunkSize;
+
+    void operator()(Chunk* chunk) const {
+        if (const std::shared_ptr<CInputChunks::Shared> shared = store.lock();
+            shared != nullptr && chunk->bytes.capacity() >= chunkSize) {
+            std::lock_guard lock(shared->spareMutex);
+            if (shared->spare.size() < shared->spareLimit) {
+                shared->spare.push_back(std::move(chunk->bytes));
+                shared->spareFreed.notify_all();
+            }
+        }
+        delete chunk;
+    }
+};
+
+// Where memory runs out (a game of the run fills it), the reader waits for a
+// chunk to be freed or for memory to come back, rather than end the process.
+std::shared_ptr<CInputChunks::Chunk> CInputChunks::NewChunk(const std::shared_ptr<Shared>& shared,
+                                                            std::size_t chunkSize) {
+    for (;;) {
+        try {
+            std::string bytes;
+            {
+                std::lock_guard lock(shared->spareMutex);
+                if (!shared->spare.empty()) {
+                    bytes = std::move(shared->spare.back());
+                    shared->spare.pop_back();
+                }
+            }
+            bytes.resize(chunkSize);
+            return std::shared_ptr<Chunk>(new Chunk{0, 0, std::move(bytes)}, Recycler{shared, chunkSize});
+        } catch (const std::bad_alloc&) {
+            std::unique_lock lock(shared->spareMutex);
+            shared->spareFreed.wait_for(lock, std::chrono::milliseconds(10),
+                                        [&] { return shared->closed || !shared->spare.empty(); });
+            if (shared->closed) return nullptr;
+        }
+    }
+}
+
 CInputChunks::CInputChunks(CByteSource* input, std::size_t chunkSize, std::int64_t readAhead)
     : m_pShared(std::make_shared<Shared>()) {
     assert(chunkSize > 0);
     m_pShared->readAhead = std::max<std::int64_t>(readAhead, 1);
+    // The chunks of the read-ahead, and a few held past it, are read into
+    // again and again.
+    m_pShared->spareLimit = static_cast<std::size_t>(m_pShared->readAhead / static_cast<std::int64_t>(chunkSize)) + 4;
     // The reader shares the state, so that it may outlive this object.
     m_reader = std::thread([shared = m_pShared, input, chunkSize] { ReadAll(shared, input, chunkSize); });
 }
@@ -148,8 +204,8 @@ void CInputChunks::ReadAll(std::shared_ptr<Shared> shared, CByteSource* input, s
         // the threads would wait for where their work is light (games
         // passed over by a selection). A short read (a pipe) does not keep
         // the room of a whole chunk.
-        auto chunk = std::make_shared<Chunk>();
-        chunk->bytes.resize(chunkSize);
+        std::shared_ptr<Chunk> chunk = NewChunk(shared, chunkSize);
+        if (chunk == nullptr) return;
         const std::size_t n = input->Read(chunk->bytes.data(), chunkSize);
         chunk->bytes.resize(n);
         if (n < chunkSize / 2) chunk->bytes.shrink_to_fit();

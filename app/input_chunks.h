@@ -96,7 +96,12 @@ public:
 
 private:
     struct Shared;
+    struct Recycler;
     static void ReadAll(std::shared_ptr<Shared> shared, CByteSource* input, std::size_t chunkSize);
+    // A chunk with room for `chunkSize` bytes to read into: the storage of a
+    // chunk that was freed (each goes back to the store), else new storage;
+    // null once the store is closed.
+    static std::shared_ptr<Chunk> NewChunk(const std::shared_ptr<Shared>& shared, std::size_t chunkSize);
 
     std::shared_ptr<Shared> m_pShared;
     std::thread m_reader;
