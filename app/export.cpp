@@ -1,10 +1,15 @@
 #include "app/export.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/training_records.h"
+#include "chess/en_passant.h"
 #include "chess/fen_writer.h"
+#include "chess/uci.h"
+#include "pgn/comment_score.h"
 #include "text/decimal.h"
 
 namespace {
@@ -23,18 +28,19 @@ struct LineFrame {
     CheckFacts check;
 };
 
-// The EPD line: the position part of the FEN text, the counters and the
-// moves from the node in SAN, written at p, which has EpdRoom(count, labels)
-// bytes for the line of a node with `count` child moves (in `moves`) and the
-// game's labels after it; returns the end.
+// The EPD line: the position part of the FEN text (of `shown`, the frame's
+// position or a copy that differs in its en-passant square only), the
+// counters and the moves from the node in SAN, written at p, which has
+// EpdRoom(count, labels) bytes for the line of a node with `count` child
+// moves (in `moves`) and the game's labels after it; returns the end.
 constexpr std::size_t EpdRoom(int count, std::string_view labels) {
     return CFenWriter::kRoomNeeded + 64 + static_cast<std::size_t>(count) * (CPosition::kMaxSanLength + 1) +
            labels.size();
 }
 
-char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, CFenWriter& fen) {
+char* WriteEpdLine(char* p, const LineFrame& frame, const CPosition& shown, const CMoveFrame& moves, CFenWriter& fen) {
     const CPosition& position = frame.position;
-    p = fen.WriteFenPosition(position, p);
+    p = fen.WriteFenPosition(shown, p);
     auto put = [&p](std::string_view text) {
         std::memcpy(p, text.data(), text.size());
         p += text.size();
@@ -64,10 +70,29 @@ char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, CFe
     return p;
 }
 
+// The node of the move played from a node's position: its first child, or
+// for a container, that container's first move (the move that an EPD line
+// names first); null when no move is played from there.
+const CGameNode* PlayedNode(const CGameNode* node) {
+    for (auto cursor = node->GetFirstChildPosition(); cursor;) {
+        const CGameNode* child = node->GetNextChild(cursor);
+        if (child->GetMove().IsNull()) child = child->GetFirstChild();
+        if (child != nullptr && !child->GetMove().IsNull()) return child;
+    }
+    return nullptr;
+}
+
 class CExportWalk {
 public:
-    CExportWalk(const ExportOptions* options, CConsole& console, std::string_view labels)
-        : m_pOptions(options), m_console(console), m_labels(labels), m_list(256, 2), m_moves(m_list, 0) {}
+    CExportWalk(const ExportOptions* options, CConsole& console, const ExportedGame& game)
+        : m_pOptions(options),
+          m_console(console),
+          m_game(game),
+          m_labels(game.labels),
+          m_bEveryLine(options->filter.KeepsAll() && options->training == TrainingFormat::kNone &&
+                       !options->legalEnPassant),
+          m_list(256, 2),
+          m_moves(m_list, 0) {}
 
     void Run(int depth, const CPosition& position, CGameNode* node) {
         m_frames.push_back(LineFrame{depth, node, position, nullptr, position.GetCheckFacts()});
@@ -102,6 +127,103 @@ public:
     }
 
 private:
+    void WriteFen(const CPosition& shown) {
+        static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
+        m_console.EndLine(m_fen.WriteFen(shown, m_console.BeginLine(CFenWriter::kRoomNeeded)));
+    }
+
+    void WriteEpd(const LineFrame& frame, const CPosition& shown) {
+        m_moves.Clear();
+        frame.node->CollectChildMoves(m_moves);
+        // The line in place when it is sure to fit (every line of
+        // ordinary games), else in a buffer of its size.
+        const std::size_t room = EpdRoom(m_moves.GetCount(), m_labels);
+        if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
+            m_console.EndLine(AppendLabels(WriteEpdLine(m_console.BeginLine(room), frame, shown, m_moves, m_fen)));
+        } else {
+            m_line.resize(room);
+            char* end = AppendLabels(WriteEpdLine(m_line.data(), frame, shown, m_moves, m_fen));
+            m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+        }
+    }
+
+    // The line or record of a position that -w, -b and -l select, when the
+    // position filter, a training format or --legal-ep is asked for: kept
+    // out of the way of the plain lines.
+    [[gnu::noinline]] void WriteSelected(const LineFrame& frame) {
+        const CPosition& position = frame.position;
+        const CGameNode* playedNode = PlayedNode(frame.node);
+        const Move played = playedNode != nullptr ? playedNode->GetMove() : Move();
+        if (!m_pOptions->filter.Keeps(position, frame.check, played)) return;
+        // --legal-ep: the FEN text of a copy without the square.
+        std::optional<CPosition> cleared;
+        if (m_pOptions->legalEnPassant && position.epSquare != -1 && !HasLegalEnPassantCapture(position)) {
+            cleared.emplace(position);
+            cleared->epSquare = -1;
+        }
+        const CPosition& shown = cleared ? *cleared : position;
+        switch (m_pOptions->training) {
+            case TrainingFormat::kNone:
+                if (m_pOptions->epdOutput)
+                    WriteEpd(frame, shown);
+                else
+                    WriteFen(shown);
+                break;
+            case TrainingFormat::kPlain:
+            case TrainingFormat::kCsv:
+                WriteTrainingRecord(frame, shown, playedNode);
+                break;
+        }
+    }
+
+    // A record of training_records.h: plain for a position with a move
+    // played and a score in a game with a result, csv for every one.
+    void WriteTrainingRecord(const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
+        const CPosition& position = frame.position;
+        const bool plain = m_pOptions->training == TrainingFormat::kPlain;
+        if (plain && (playedNode == nullptr || !m_game.result)) return;
+        // The comment right after the move played from the position, then
+        // the one right after the move that led to it.
+        const std::string_view reached =
+            frame.node->GetMove().IsNull() ? std::string_view() : frame.node->GetCommentView();
+        const std::optional<int> score =
+            PositionScore(playedNode != nullptr ? playedNode->GetCommentView() : std::string_view(), reached,
+                          position.IsWhiteToMove());
+        if (plain && !score) return;
+
+        char fen[CFenWriter::kRoomNeeded];
+        char san[CPosition::kMaxSanLength];
+        char uci[kMaxUciLength];
+        TrainingRecord record;
+        record.fen = std::string_view(fen, static_cast<std::size_t>(m_fen.WriteFen(shown, fen) - fen));
+        record.ply = GamePly(position);
+        if (playedNode != nullptr) {
+            const Move played = playedNode->GetMove();
+            if (!plain) record.san = TextUpTo(san, position.WriteSan(played, san, frame.check));
+            record.uci = TextUpTo(uci, WriteUciMove(position, played, uci));
+        }
+        record.score = score;
+        if (m_game.result) record.result = ResultForSideToMove(*m_game.result, position.IsWhiteToMove());
+
+        static_assert(kRecordRoom <= CConsole::kMaxLineInPlace);
+        if (plain) {
+            m_console.EndLine(WritePlainRecord(m_console.BeginLine(kRecordRoom), record));
+            return;
+        }
+        const std::size_t room = kRecordRoom + m_game.csvLabels.size();
+        if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
+            m_console.EndLine(WriteCsvRow(m_console.BeginLine(room), record, m_game.csvLabels));
+        } else {
+            m_line.resize(room);
+            char* end = WriteCsvRow(m_line.data(), record, m_game.csvLabels);
+            m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+        }
+    }
+
+    static std::string_view TextUpTo(const char* begin, const char* end) {
+        return std::string_view(begin, static_cast<std::size_t>(end - begin));
+    }
+
     // The game's labels (-g) at the end of an EPD line written up to p.
     char* AppendLabels(char* p) const {
         if (m_labels.empty()) return p;
@@ -115,23 +237,12 @@ private:
         const CPosition& position = frame.position;
         const bool sideShown = position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
         if (sideShown && (frame.node->GetChildCount() > 0 || m_pOptions->includeLeaves)) {
-            if (m_pOptions->epdOutput) {
-                m_moves.Clear();
-                frame.node->CollectChildMoves(m_moves);
-                // The line in place when it is sure to fit (every line of
-                // ordinary games), else in a buffer of its size.
-                const std::size_t room = EpdRoom(m_moves.GetCount(), m_labels);
-                if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
-                    m_console.EndLine(AppendLabels(WriteEpdLine(m_console.BeginLine(room), frame, m_moves, m_fen)));
-                } else {
-                    m_line.resize(room);
-                    char* end = AppendLabels(WriteEpdLine(m_line.data(), frame, m_moves, m_fen));
-                    m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
-                }
-            } else {
-                static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
-                m_console.EndLine(m_fen.WriteFen(position, m_console.BeginLine(CFenWriter::kRoomNeeded)));
-            }
+            if (!m_bEveryLine)
+                WriteSelected(frame);
+            else if (m_pOptions->epdOutput)
+                WriteEpd(frame, position);
+            else
+                WriteFen(position);
         }
         frame.nextVariation = nullptr;
         if (m_pOptions->includeVariations) {
@@ -145,7 +256,10 @@ private:
 
     const ExportOptions* m_pOptions;
     CConsole& m_console;
+    const ExportedGame& m_game;
     const std::string_view m_labels;
+    // Every line that -w, -b and -l select is written as it stands.
+    const bool m_bEveryLine;
     std::vector<LineFrame> m_frames;
     CMoveList m_list;
     CMoveFrame m_moves;
@@ -156,7 +270,7 @@ private:
 }  // namespace
 
 void ExportPositions(int depth, const CPosition& position, CGameNode* node, const ExportOptions* options,
-                     CConsole& console, std::string_view labels) {
-    CExportWalk walk(options, console, labels);
+                     CConsole& console, const ExportedGame& game) {
+    CExportWalk walk(options, console, game);
     walk.Run(depth, position, node);
 }

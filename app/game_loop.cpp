@@ -6,6 +6,7 @@
 
 #include "app/export.h"
 #include "app/game_label.h"
+#include "app/training_records.h"
 #include "pgn/game.h"
 #include "pgn/parser.h"
 #include "pgn/stream.h"
@@ -40,12 +41,16 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
     CGame game;
     std::string message;
     std::string labels;  // of the game, with -g
+    const bool training = options->training != TrainingFormat::kNone;
+    // The games read so far, this one included: each game that begins counts.
+    std::int64_t gamesRead = 0;
     for (;;) {
         const std::int64_t before = stream.GetOffset();
         const bool more = parser.SkipBetweenGames();
         if (ReportReadError(input, console)) return events.ReadFailed();
         if (!more) return events.InputEnded();
         if (!events.GameStarts(FreshStart(parser, stream, before))) return;
+        ++gamesRead;
 
         game.Reset();
         const LoadOutcome outcome = parser.LoadGame(game, message);
@@ -62,8 +67,15 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
         // The game was cut short at an invalid move: say so, and go on.
         if (outcome == LoadOutcome::kCutShort) console.WriteError(message);
 
-        if (options->gameLabels) labels = EpdGameLabels(game);
-        ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console, labels);
+        ExportedGame exported;
+        if (training) {
+            exported.result = GameResult(game);
+            if (options->gameLabels) labels = CsvGameLabels(gamesRead, game);
+        } else if (options->gameLabels) {
+            labels = EpdGameLabels(game);
+        }
+        (training ? exported.csvLabels : exported.labels) = labels;
+        ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console, exported);
         if (!events.GameWritten(game.IsCutShort())) return;
     }
 }

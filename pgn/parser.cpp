@@ -254,6 +254,9 @@ public:
         : m_parser(parser), m_game(game), m_message(message) {}
 
     LoadOutcome Read(const CPosition& start, CGameNode* node) {
+        // The root outlives the games read into its record: a comment of an
+        // earlier game's is no comment of this one.
+        node->SetComment(std::string());
         m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
         for (;;) {
             const Step step = ReadToken();
@@ -282,7 +285,9 @@ private:
                 m_lines.back().node->SetNag(GlyphNumber(m_parser.GetText()));
                 return Step::kReadOn;
             case tokComment:
-                m_lines.back().node->SetComment(m_parser.GetText());
+                // The first comment after a move is the one engines write
+                // their score in; later ones at the same node are dropped.
+                m_lines.back().node->AddComment(m_parser.GetTextView());
                 return Step::kReadOn;
             case tokLeftParen:
                 return OpenVariation();

@@ -1,8 +1,9 @@
 // CGameNode: one node of a game tree.
 //
 // A node holds the move that leads to it (0 for the root and for variation
-// containers), the last annotation glyph and comment read at it, and its
-// children in the order they were added. The first child is the main
+// containers), the last annotation glyph and the first comment read at it
+// (the comment right after its move: where engines write their scores), and
+// its children in the order they were added. The first child is the main
 // continuation; every further child is an alternative to it, usually a
 // move-less container whose only child is the alternative's first move.
 //
@@ -22,6 +23,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "chess/move.h"
 #include "chess/move_list.h"
@@ -75,7 +77,15 @@ public:
     int GetNag() const { return m_nNag; }
     void SetNag(int nag) { m_nNag = nag; }
     std::string GetComment() const { return m_pComment ? *m_pComment : std::string(); }
+    // The same text without a copy, valid while the node keeps it.
+    std::string_view GetCommentView() const { return m_pComment ? std::string_view(*m_pComment) : std::string_view(); }
+    // Replaces the comment; an empty one leaves the node without a comment.
     void SetComment(const std::string& comment);
+    // A comment read at the node: kept when it is the first one, an empty
+    // one too, and dropped when the node has one already.
+    void AddComment(std::string_view comment) {
+        if (!m_pComment) m_pComment = std::make_unique<std::string>(comment);
+    }
     CGameNode* GetParent() const { return m_pParent; }
 
     // Move-less children (containers) count too.
@@ -108,7 +118,7 @@ private:
     CGameNode* m_pFirstChild = nullptr;
     CGameNode* m_pLastChild = nullptr;
     CGameNode* m_pNextSibling = nullptr;
-    std::unique_ptr<std::string> m_pComment;  // null when the comment is empty
+    std::unique_ptr<std::string> m_pComment;  // null when the node has no comment
     Move m_move;
     int m_nNag = 0;
     int m_nChildCount = 0;

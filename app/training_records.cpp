@@ -1,0 +1,84 @@
+#include "app/training_records.h"
+
+#include <cstring>
+
+#include "text/decimal.h"
+
+namespace {
+
+std::optional<int> ResultOfText(const std::string& text) {
+    if (text == "1-0") return 1;
+    if (text == "0-1") return -1;
+    if (text == "1/2-1/2") return 0;
+    return std::nullopt;
+}
+
+char* Put(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+}  // namespace
+
+std::optional<int> GameResult(const CGame& game) {
+    if (const std::optional<int> tagged = ResultOfText(game.GetGivenTag("Result"))) return tagged;
+    return ResultOfText(game.GetMovetextResult());
+}
+
+void AppendCsvField(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string_view CsvHeader(bool labels) {
+    return labels ? "fen,ply,move,uci,score,result,game,white,black,event,site,date" : "fen,ply,move,uci,score,result";
+}
+
+std::string CsvGameLabels(std::int64_t gameNumber, const CGame& game) {
+    char number[24];
+    std::string labels = ",";
+    labels.append(number, WriteDecimal64(number, gameNumber));
+    for (const char* name : {"White", "Black", "Event", "Site", "Date"}) {
+        labels += ',';
+        const std::string value = game.GetGivenTag(name);
+        AppendCsvField(labels, value.empty() ? std::string_view("?") : std::string_view(value));
+    }
+    return labels;
+}
+
+char* WritePlainRecord(char* p, const TrainingRecord& record) {
+    p = Put(p, "fen ");
+    p = Put(p, record.fen);
+    p = Put(p, "\nmove ");
+    p = Put(p, record.uci);
+    p = Put(p, "\nscore ");
+    p = WriteDecimal(p, record.score.value_or(0));
+    p = Put(p, "\nply ");
+    p = WriteDecimal64(p, record.ply);
+    p = Put(p, "\nresult ");
+    p = WriteDecimal(p, record.result.value_or(0));
+    return Put(p, "\ne");
+}
+
+char* WriteCsvRow(char* p, const TrainingRecord& record, std::string_view labels) {
+    p = Put(p, record.fen);
+    *p++ = ',';
+    p = WriteDecimal64(p, record.ply);
+    *p++ = ',';
+    p = Put(p, record.san);
+    *p++ = ',';
+    p = Put(p, record.uci);
+    *p++ = ',';
+    if (record.score) p = WriteDecimal(p, *record.score);
+    *p++ = ',';
+    if (record.result) p = WriteDecimal(p, *record.result);
+    return Put(p, labels);
+}

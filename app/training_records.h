@@ -1,0 +1,62 @@
+// The records of training sets: --format=plain, Stockfish's training text,
+// and --format=csv, one row per position for a dataframe.
+//
+// plain, six lines per position that has a move played and a score, in a
+// game whose result is known:
+//
+//    fen <the six FEN fields>
+//    move <the move played, in UCI>
+//    score <centipawns, from the side to move's view>
+//    ply <the game ply>
+//    result <1, 0 or -1: the game's result from the side to move's view>
+//    e
+//
+// csv, a header line, then one row per position:
+//
+//    fen,ply,move,uci,score,result
+//
+// the move in SAN and in UCI (both empty when none is played), the score
+// and the result empty when there is none. With -g six more columns:
+// game,white,black,event,site,date: the game's number in the input, every
+// game read counted from 1, and its tags ("?" when absent or empty). A field
+// that holds a comma, a double quote or a line break is quoted as RFC 4180
+// says: in double quotes, each double quote doubled.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pgn/game.h"
+
+// The game's result from White's view, 1, 0 or -1: its Result tag when that
+// is 1-0, 0-1 or 1/2-1/2, else the result token that ended its movetext;
+// none when neither says.
+std::optional<int> GameResult(const CGame& game);
+// A result from White's view, seen by the side to move.
+inline int ResultForSideToMove(int whiteResult, bool whiteToMove) { return whiteToMove ? whiteResult : -whiteResult; }
+
+// The field as RFC 4180 writes it, appended to out.
+void AppendCsvField(std::string& out, std::string_view field);
+
+// The header line, with the label columns or without.
+std::string_view CsvHeader(bool labels);
+// What -g adds to each row of the game: ",<game>,<white>,<black>,<event>,<site>,<date>".
+std::string CsvGameLabels(std::int64_t gameNumber, const CGame& game);
+
+// The pieces of one record, written by the two writers below at p, which
+// has kRecordRoom bytes and, for a row, the size of `labels` more; each
+// returns the end, the newline of the last line not written.
+struct TrainingRecord {
+    std::string_view fen;  // the six fields
+    std::int64_t ply;
+    std::string_view san;  // the move played, "" for none
+    std::string_view uci;
+    std::optional<int> score;
+    std::optional<int> result;  // from the side to move's view
+};
+inline constexpr std::size_t kRecordRoom = 160 + 64 + 48;
+char* WritePlainRecord(char* p, const TrainingRecord& record);
+char* WriteCsvRow(char* p, const TrainingRecord& record, std::string_view labels);
