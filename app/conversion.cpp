@@ -14,6 +14,7 @@
 #include "app/parallel_run.h"
 #include "app/run_decider.h"
 #include "app/run_progress.h"
+#include "app/training_records.h"
 #include "platform/counting_source.h"
 #include "platform/head_source.h"
 #include "platform/input_file.h"
@@ -112,6 +113,8 @@ int Convert(const Arguments& arguments) {
     CRunDecider decider(RunRules(arguments.options, LooksCompressed(head)), console);
     if (progress) decider.SetObserver(&*progress);
     bool leftReaderBehind = false;
+    // A csv file begins with the names of its columns, whatever follows.
+    if (arguments.options.training == TrainingFormat::kCsv) console.WriteLine(CsvHeader(arguments.options.gameLabels));
     const int code = RunGamesOn(&input, arguments, console, decider, leftReaderBehind);
     // Input that is a compressed file gets one more line, the command that
     // would decompress it.

@@ -78,9 +78,9 @@ TEST(PositionFilter, PlyWindow) {
     window.maxPly = 17;
     EXPECT_FALSE(window.KeepsAll());
     const CheckFacts unknown;
-    EXPECT_FALSE(window.Keeps(FromFen("4k3/8/8/8/8/8/8/4K3 b - - 0 8"), unknown, Move()));  // ply 15
-    EXPECT_TRUE(window.Keeps(FromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 9"), unknown, Move()));   // 16
-    EXPECT_TRUE(window.Keeps(FromFen("4k3/8/8/8/8/8/8/4K3 b - - 0 9"), unknown, Move()));   // 17
+    EXPECT_FALSE(window.Keeps(FromFen("4k3/8/8/8/8/8/8/4K3 b - - 0 8"), unknown, Move()));   // ply 15
+    EXPECT_TRUE(window.Keeps(FromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 9"), unknown, Move()));    // 16
+    EXPECT_TRUE(window.Keeps(FromFen("4k3/8/8/8/8/8/8/4K3 b - - 0 9"), unknown, Move()));    // 17
     EXPECT_FALSE(window.Keeps(FromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 10"), unknown, Move()));  // 18
 }
 

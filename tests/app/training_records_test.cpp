@@ -17,16 +17,10 @@ TEST(TrainingRecords, ResultFromTheTagThenTheMovetext) {
         const char* token;
         std::optional<int> result;
     } cases[] = {
-        {"1-0", "", 1},
-        {"0-1", "1-0", -1},  // the tag wins
-        {"1/2-1/2", "", 0},
-        {"*", "0-1", -1},
-        {nullptr, "1/2-1/2", 0},
-        {"", "1-0", 1},
-        {"1-0 ", "", std::nullopt},  // tags are compared as they stand, trimmed when read
-        {"*", "*", std::nullopt},
-        {"?", "", std::nullopt},
-        {nullptr, "", std::nullopt},
+        {"1-0", "", 1},           {"0-1", "1-0", -1},  // the tag wins
+        {"1/2-1/2", "", 0},       {"*", "0-1", -1},           {nullptr, "1/2-1/2", 0},
+        {"", "1-0", 1},           {"1-0 ", "", std::nullopt},  // tags are compared as they stand, trimmed when read
+        {"*", "*", std::nullopt}, {"?", "", std::nullopt},    {nullptr, "", std::nullopt},
     };
     for (const auto& c : cases) {
         CGame game;

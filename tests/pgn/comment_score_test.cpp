@@ -26,7 +26,7 @@ TEST(CommentScore, EngineMatch) {
         {"0.51/17 1.2s, White wins by adjudication", 51},
         {"+1.50/20,", 150},
         {" \t-0.04/22 3s", -4},  // blanks before the score
-        {"12/4 1s", 1200},        // whole pawns
+        {"12/4 1s", 1200},       // whole pawns
         {"+327.66/40", 32766},
         {"9999999.99/1", 999999999},
         // Rounding half away from zero by the third decimal.
