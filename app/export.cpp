@@ -1,5 +1,6 @@
 #include "app/export.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -8,7 +9,6 @@
 #include "app/training_records.h"
 #include "chess/en_passant.h"
 #include "chess/fen_writer.h"
-#include "chess/uci.h"
 #include "pgn/comment_score.h"
 #include "text/decimal.h"
 
@@ -89,10 +89,14 @@ public:
           m_console(console),
           m_game(game),
           m_labels(game.labels),
-          m_bEveryLine(options->filter.KeepsAll() && options->training == TrainingFormat::kNone &&
-                       !options->legalEnPassant),
+          m_kind(!options->filter.KeepsAll() || options->training != TrainingFormat::kNone || options->legalEnPassant
+                     ? LineKind::kSelected
+                 : options->epdOutput ? LineKind::kEpd
+                                      : LineKind::kFen),
+          m_bKeepsAll(options->filter.KeepsAll()),
           m_list(256, 2),
-          m_moves(m_list, 0) {}
+          m_moves(m_list, 0),
+          m_records(m_fen) {}
 
     void Run(int depth, const CPosition& position, CGameNode* node) {
         m_frames.push_back(LineFrame{depth, node, position, nullptr, position.GetCheckFacts()});
@@ -127,12 +131,13 @@ public:
     }
 
 private:
-    void WriteFen(const CPosition& shown) {
+    // Inline where every line is written, as the one way of writing them.
+    [[gnu::always_inline]] void WriteFen(const CPosition& shown) {
         static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
         m_console.EndLine(m_fen.WriteFen(shown, m_console.BeginLine(CFenWriter::kRoomNeeded)));
     }
 
-    void WriteEpd(const LineFrame& frame, const CPosition& shown) {
+    [[gnu::always_inline]] void WriteEpd(const LineFrame& frame, const CPosition& shown) {
         m_moves.Clear();
         frame.node->CollectChildMoves(m_moves);
         // The line in place when it is sure to fit (every line of
@@ -153,15 +158,23 @@ private:
     [[gnu::noinline]] void WriteSelected(const LineFrame& frame) {
         const CPosition& position = frame.position;
         const CGameNode* playedNode = PlayedNode(frame.node);
-        const Move played = playedNode != nullptr ? playedNode->GetMove() : Move();
-        if (!m_pOptions->filter.Keeps(position, frame.check, played)) return;
-        // --legal-ep: the FEN text of a copy without the square.
-        std::optional<CPosition> cleared;
-        if (m_pOptions->legalEnPassant && position.epSquare != -1 && !HasLegalEnPassantCapture(position)) {
-            cleared.emplace(position);
-            cleared->epSquare = -1;
-        }
-        const CPosition& shown = cleared ? *cleared : position;
+        if (!m_bKeepsAll &&
+            !m_pOptions->filter.Keeps(position, frame.check, playedNode != nullptr ? playedNode->GetMove() : Move()))
+            return;
+        if (m_pOptions->legalEnPassant && position.epSquare != -1 && !HasLegalEnPassantCapture(position))
+            WriteWithoutEnPassant(frame, playedNode);
+        else
+            WriteKept(frame, position, playedNode);
+    }
+
+    // --legal-ep: the FEN text of a copy without the square.
+    [[gnu::noinline]] void WriteWithoutEnPassant(const LineFrame& frame, const CGameNode* playedNode) {
+        CPosition shown = frame.position;
+        shown.epSquare = -1;
+        WriteKept(frame, shown, playedNode);
+    }
+
+    void WriteKept(const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
         switch (m_pOptions->training) {
             case TrainingFormat::kNone:
                 if (m_pOptions->epdOutput)
@@ -186,42 +199,33 @@ private:
         // the one right after the move that led to it.
         const std::string_view reached =
             frame.node->GetMove().IsNull() ? std::string_view() : frame.node->GetCommentView();
+        const std::string_view played = playedNode != nullptr ? playedNode->GetCommentView() : std::string_view();
         const std::optional<int> score =
-            PositionScore(playedNode != nullptr ? playedNode->GetCommentView() : std::string_view(), reached,
-                          position.IsWhiteToMove());
+            played.empty() && reached.empty() ? std::nullopt : PositionScore(played, reached, position.IsWhiteToMove());
         if (plain && !score) return;
+        const CRecordWriter::Position record{
+            shown,
+            position,
+            frame.check,
+            playedNode != nullptr ? playedNode->GetMove() : Move(),
+            score,
+            m_game.result ? std::optional<int>(ResultForSideToMove(*m_game.result, position.IsWhiteToMove()))
+                          : std::nullopt,
+            playedNode != nullptr ? playedNode->GetGivesCheck() : CheckFacts::kUnknown};
 
-        char fen[CFenWriter::kRoomNeeded];
-        char san[CPosition::kMaxSanLength];
-        char uci[kMaxUciLength];
-        TrainingRecord record;
-        record.fen = std::string_view(fen, static_cast<std::size_t>(m_fen.WriteFen(shown, fen) - fen));
-        record.ply = GamePly(position);
-        if (playedNode != nullptr) {
-            const Move played = playedNode->GetMove();
-            if (!plain) record.san = TextUpTo(san, position.WriteSan(played, san, frame.check));
-            record.uci = TextUpTo(uci, WriteUciMove(position, played, uci));
-        }
-        record.score = score;
-        if (m_game.result) record.result = ResultForSideToMove(*m_game.result, position.IsWhiteToMove());
-
-        static_assert(kRecordRoom <= CConsole::kMaxLineInPlace);
+        static_assert(CRecordWriter::kRoom <= CConsole::kMaxLineInPlace);
         if (plain) {
-            m_console.EndLine(WritePlainRecord(m_console.BeginLine(kRecordRoom), record));
+            m_console.EndLine(m_records.WritePlain(m_console.BeginLine(CRecordWriter::kRoom), record));
             return;
         }
-        const std::size_t room = kRecordRoom + m_game.csvLabels.size();
+        const std::size_t room = CRecordWriter::kRoom + m_game.csvLabels.size();
         if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
-            m_console.EndLine(WriteCsvRow(m_console.BeginLine(room), record, m_game.csvLabels));
+            m_console.EndLine(m_records.WriteCsv(m_console.BeginLine(room), record, m_game.csvLabels));
         } else {
             m_line.resize(room);
-            char* end = WriteCsvRow(m_line.data(), record, m_game.csvLabels);
+            char* end = m_records.WriteCsv(m_line.data(), record, m_game.csvLabels);
             m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
         }
-    }
-
-    static std::string_view TextUpTo(const char* begin, const char* end) {
-        return std::string_view(begin, static_cast<std::size_t>(end - begin));
     }
 
     // The game's labels (-g) at the end of an EPD line written up to p.
@@ -237,12 +241,12 @@ private:
         const CPosition& position = frame.position;
         const bool sideShown = position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
         if (sideShown && (frame.node->GetChildCount() > 0 || m_pOptions->includeLeaves)) {
-            if (!m_bEveryLine)
-                WriteSelected(frame);
-            else if (m_pOptions->epdOutput)
+            if (m_kind == LineKind::kFen)
+                WriteFen(position);
+            else if (m_kind == LineKind::kEpd)
                 WriteEpd(frame, position);
             else
-                WriteFen(position);
+                WriteSelected(frame);
         }
         frame.nextVariation = nullptr;
         if (m_pOptions->includeVariations) {
@@ -258,13 +262,17 @@ private:
     CConsole& m_console;
     const ExportedGame& m_game;
     const std::string_view m_labels;
-    // Every line that -w, -b and -l select is written as it stands.
-    const bool m_bEveryLine;
+    // How the positions that -w, -b and -l select are written: every one as
+    // a FEN or EPD line, or as WriteSelected says.
+    enum class LineKind : uint8_t { kFen, kEpd, kSelected };
+    const LineKind m_kind;
+    const bool m_bKeepsAll;  // the position filter keeps every position
     std::vector<LineFrame> m_frames;
     CMoveList m_list;
     CMoveFrame m_moves;
     std::string m_line;
     CFenWriter m_fen;
+    CRecordWriter m_records;
 };
 
 }  // namespace

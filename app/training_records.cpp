@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/position_filter.h"
+#include "chess/uci.h"
 #include "text/decimal.h"
 
 namespace {
@@ -13,9 +15,11 @@ std::optional<int> ResultOfText(const std::string& text) {
     return std::nullopt;
 }
 
-char* Put(char* p, std::string_view text) {
-    std::memcpy(p, text.data(), text.size());
-    return p + text.size();
+// A text of the record's own, of a size known where it is written.
+template <std::size_t N>
+char* Put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
 }
 
 }  // namespace
@@ -54,31 +58,33 @@ std::string CsvGameLabels(std::int64_t gameNumber, const CGame& game) {
     return labels;
 }
 
-char* WritePlainRecord(char* p, const TrainingRecord& record) {
+char* CRecordWriter::WritePlain(char* p, const Position& record) {
     p = Put(p, "fen ");
-    p = Put(p, record.fen);
+    p = m_fen.WriteFen(record.shown, p);
     p = Put(p, "\nmove ");
-    p = Put(p, record.uci);
+    p = WriteUciMove(record.position, record.played, p);
     p = Put(p, "\nscore ");
     p = WriteDecimal(p, record.score.value_or(0));
     p = Put(p, "\nply ");
-    p = WriteDecimal64(p, record.ply);
+    p = WriteDecimal64(p, GamePly(record.position));
     p = Put(p, "\nresult ");
     p = WriteDecimal(p, record.result.value_or(0));
     return Put(p, "\ne");
 }
 
-char* WriteCsvRow(char* p, const TrainingRecord& record, std::string_view labels) {
-    p = Put(p, record.fen);
+char* CRecordWriter::WriteCsv(char* p, const Position& record, std::string_view labels) {
+    p = m_fen.WriteFen(record.shown, p);
     *p++ = ',';
-    p = WriteDecimal64(p, record.ply);
+    p = WriteDecimal64(p, GamePly(record.position));
     *p++ = ',';
-    p = Put(p, record.san);
+    if (!record.played.IsNull()) p = record.position.WriteSan(record.played, p, record.check, record.playedGivesCheck);
     *p++ = ',';
-    p = Put(p, record.uci);
+    if (!record.played.IsNull()) p = WriteUciMove(record.position, record.played, p);
     *p++ = ',';
     if (record.score) p = WriteDecimal(p, *record.score);
     *p++ = ',';
     if (record.result) p = WriteDecimal(p, *record.result);
-    return Put(p, labels);
+    if (labels.empty()) return p;
+    std::memcpy(p, labels.data(), labels.size());
+    return p + labels.size();
 }

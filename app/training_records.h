@@ -29,6 +29,9 @@
 #include <string>
 #include <string_view>
 
+#include "chess/fen_writer.h"
+#include "chess/move.h"
+#include "chess/position.h"
 #include "pgn/game.h"
 
 // The game's result from White's view, 1, 0 or -1: its Result tag when that
@@ -46,17 +49,38 @@ std::string_view CsvHeader(bool labels);
 // What -g adds to each row of the game: ",<game>,<white>,<black>,<event>,<site>,<date>".
 std::string CsvGameLabels(std::int64_t gameNumber, const CGame& game);
 
-// The pieces of one record, written by the two writers below at p, which
-// has kRecordRoom bytes and, for a row, the size of `labels` more; each
-// returns the end, the newline of the last line not written.
-struct TrainingRecord {
-    std::string_view fen;  // the six fields
-    std::int64_t ply;
-    std::string_view san;  // the move played, "" for none
-    std::string_view uci;
-    std::optional<int> score;
-    std::optional<int> result;  // from the side to move's view
+// The writer of the records, position by position, each at p, which has
+// kRoom bytes and, for a csv row, the size of its labels more; each returns
+// the end, the newline of the record's last line not written.
+class CRecordWriter {
+public:
+    static constexpr std::size_t kRoom = CFenWriter::kRoomNeeded + 96;
+
+    // The FEN texts come from `fen`, which the caller may use for its own
+    // lines too.
+    explicit CRecordWriter(CFenWriter& fen) : m_fen(fen) {}
+
+    // One position: as its FEN text is written (`shown`: the position, or a
+    // copy that differs in its en-passant square only), the position itself
+    // with what is known about check in it, the move played from it (the
+    // null move for none), its score and the game's result from its side to
+    // move's view.
+    struct Position {
+        const CPosition& shown;
+        const CPosition& position;
+        const CheckFacts& check;
+        Move played;
+        std::optional<int> score;
+        std::optional<int> result;
+        // Whether `played` gives check, when that is known.
+        CheckFacts::Known playedGivesCheck = CheckFacts::kUnknown;
+    };
+
+    // The plain record, for a position with a move played, a score and a
+    // result.
+    char* WritePlain(char* p, const Position& record);
+    char* WriteCsv(char* p, const Position& record, std::string_view labels);
+
+private:
+    CFenWriter& m_fen;
 };
-inline constexpr std::size_t kRecordRoom = 160 + 64 + 48;
-char* WritePlainRecord(char* p, const TrainingRecord& record);
-char* WriteCsvRow(char* p, const TrainingRecord& record, std::string_view labels);

@@ -102,18 +102,19 @@ std::optional<int> EngineMatchScore(std::string_view comment) {
 
 std::optional<int> TcecScore(std::string_view comment, bool whiteMoved) {
     // The first field named "wv": at the start of the comment or after a
-    // comma, blanks before it allowed.
+    // comma, blanks before it allowed. Found by the name (TCEC writes it
+    // near the end of a long comment), then checked to begin a field.
     std::size_t at = 0;
     for (;;) {
-        std::size_t name = at;
-        while (name < comment.size() && IsCommentSpace(comment[name])) ++name;
-        if (comment.compare(name, 3, "wv=") == 0) {
+        const std::size_t name = comment.find("wv=", at);
+        if (name == std::string_view::npos) return std::nullopt;
+        std::size_t before = name;
+        while (before > 0 && IsCommentSpace(comment[before - 1])) --before;
+        if (before == 0 || comment[before - 1] == ',') {
             at = name + 3;
             break;
         }
-        const std::size_t comma = comment.find(',', name);
-        if (comma == std::string_view::npos) return std::nullopt;
-        at = comma + 1;
+        at = name + 1;
     }
     Reader in = ReaderOf(comment.substr(at));
     const bool negative = in.Take('-');

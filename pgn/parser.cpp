@@ -67,6 +67,9 @@ struct LineState {
             current.check = current.position.GetCheckFactsAfter(pending, current.check);
             current.position.MakeMove(pending);
             pending = Move();
+            // The node of the pending move keeps what was found out (for
+            // the SAN that the export writes of it).
+            node->SetGivesCheck(current.check.sideToMoveInCheck);
         }
         return current;
     }
@@ -256,7 +259,7 @@ public:
     LoadOutcome Read(const CPosition& start, CGameNode* node) {
         // The root outlives the games read into its record: a comment of an
         // earlier game's is no comment of this one.
-        node->SetComment(std::string());
+        node->ClearComment();
         m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
         for (;;) {
             const Step step = ReadToken();

@@ -27,6 +27,7 @@
 
 #include "chess/move.h"
 #include "chess/move_list.h"
+#include "chess/position.h"
 #include "tree/node_pool.h"
 
 class CGameNode {
@@ -81,12 +82,18 @@ public:
     std::string_view GetCommentView() const { return m_pComment ? std::string_view(*m_pComment) : std::string_view(); }
     // Replaces the comment; an empty one leaves the node without a comment.
     void SetComment(const std::string& comment);
+    void ClearComment() { m_pComment.reset(); }
     // A comment read at the node: kept when it is the first one, an empty
     // one too, and dropped when the node has one already.
     void AddComment(std::string_view comment) {
         if (!m_pComment) m_pComment = std::make_unique<std::string>(comment);
     }
     CGameNode* GetParent() const { return m_pParent; }
+    // Whether the node's move gives check, as the reader found it when it
+    // made the move (it makes every move but the last of each line of play);
+    // kUnknown where it did not.
+    CheckFacts::Known GetGivesCheck() const { return m_givesCheck; }
+    void SetGivesCheck(CheckFacts::Known givesCheck) { m_givesCheck = givesCheck; }
 
     // Move-less children (containers) count too.
     int GetChildCount() const { return m_nChildCount; }
@@ -122,4 +129,5 @@ private:
     Move m_move;
     int m_nNag = 0;
     int m_nChildCount = 0;
+    CheckFacts::Known m_givesCheck = CheckFacts::kUnknown;
 };

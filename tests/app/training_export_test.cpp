@@ -76,36 +76,36 @@ TEST(TrainingExport, CsvRowsOfAMatch) {
     EXPECT_EQ(r.out, std::string(kStart) + ",0,e4,e2e4,35,1\n" + kAfterE4 + ",1,e5,e7e5,-20,-1\n" + kAfterE5 +
                          ",2,Nf3,g1f3,,1\n" + kAfterNf3 + ",3,Nc6,b8c6,10,-1\n" + kAfterNc6 + ",4,Bb5,f1b5,31995,1\n");
     // With -l the last position too, with neither move nor score.
-    const Output leaves = Export(kMatch, Options(TrainingFormat::kCsv, [](ExportOptions& o) { o.includeLeaves = true; }));
+    const Output leaves =
+        Export(kMatch, Options(TrainingFormat::kCsv, [](ExportOptions& o) { o.includeLeaves = true; }));
     EXPECT_EQ(leaves.out, r.out + kAfterBb5 + ",5,,,,-1\n");
 }
 
 // -w, -b and -l choose first; then the ply window and the quiet test.
 TEST(TrainingExport, FiltersBeforeTheFormat) {
     const Output window = Export(kMatch, Options(TrainingFormat::kCsv, [](ExportOptions& o) {
-                                  o.filter.minPly = 1;
-                                  o.filter.maxPly = 3;
-                                  o.showWhiteToMove = false;
-                              }));
+                                     o.filter.minPly = 1;
+                                     o.filter.maxPly = 3;
+                                     o.showWhiteToMove = false;
+                                 }));
     EXPECT_EQ(window.out, std::string(kAfterE4) + ",1,e5,e7e5,-20,-1\n" + kAfterNf3 + ",3,Nc6,b8c6,10,-1\n");
     const Output fen = Export(kMatch, Options(TrainingFormat::kNone, [](ExportOptions& o) { o.filter.minPly = 4; }));
     EXPECT_EQ(fen.out, std::string(kAfterNc6) + "\n");
     const Output epd = Export(kMatch, Options(TrainingFormat::kNone, [](ExportOptions& o) {
-                               o.filter.maxPly = 0;
-                               o.epdOutput = true;
-                           }));
+                                  o.filter.maxPly = 0;
+                                  o.epdOutput = true;
+                              }));
     EXPECT_EQ(epd.out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - fmvn 1; hmvc 0; pm e4;\n");
 }
 
 TEST(TrainingExport, QuietPositions) {
     // 2. exd5 captures, 2... Qxd5 captures, 3. Nc3 attacks the queen, which
     // is not check; 4. Bb5+ gives check, so the position after it is not quiet.
-    const std::string game =
-        "[Event \"q\"]\n[Result \"0-1\"]\n\n1. e4 d5 2. exd5 Qxd5 3. Nc3 Qa5 4. Bb5+ c6 *\n";
+    const std::string game = "[Event \"q\"]\n[Result \"0-1\"]\n\n1. e4 d5 2. exd5 Qxd5 3. Nc3 Qa5 4. Bb5+ c6 *\n";
     const Output r = Export(game, Options(TrainingFormat::kCsv, [](ExportOptions& o) {
-                             o.filter.quietOnly = true;
-                             o.includeLeaves = true;
-                         }));
+                                o.filter.quietOnly = true;
+                                o.includeLeaves = true;
+                            }));
     std::string plies;
     for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1) {
         const std::size_t comma = r.out.find(',', at);
@@ -126,9 +126,9 @@ TEST(TrainingExport, ScoresOfTcecAndLichess) {
     const std::string lichess =
         "[Event \"l\"]\n[Result \"0-1\"]\n\n"
         "1. e4 { [%eval 0.17] [%clk 0:03:00] } 1... e5 { [%eval #-3] [%clk 0:03:00] } 2. Nf3 { [%eval 0.2,18] } 0-1\n";
-    EXPECT_EQ(Export(lichess, Options(TrainingFormat::kCsv)).out,
-              std::string(kStart) + ",0,e4,e2e4,,-1\n" + kAfterE4 + ",1,e5,e7e5,-17,1\n" + kAfterE5 +
-                  ",2,Nf3,g1f3,-31994,-1\n");
+    EXPECT_EQ(Export(lichess, Options(TrainingFormat::kCsv)).out, std::string(kStart) + ",0,e4,e2e4,,-1\n" + kAfterE4 +
+                                                                      ",1,e5,e7e5,-17,1\n" + kAfterE5 +
+                                                                      ",2,Nf3,g1f3,-31994,-1\n");
 }
 
 // Only the first comment after a move is read for its score.
@@ -167,9 +167,9 @@ TEST(TrainingExport, GameNumbersAndTags) {
         "[Event \"bad\"]\n[FEN \"nonsense\"]\n\n1. e4 *\n\n"
         "[Event \"third\"]\n[Site \"x\"]\n[Date \"2020.01.01\"]\n\n1. d4 *\n";
     const Output r = Export(games, Options(TrainingFormat::kCsv, [](ExportOptions& o) {
-                             o.gameLabels = true;
-                             o.keepGoing = true;
-                         }));
+                                o.gameLabels = true;
+                                o.keepGoing = true;
+                            }));
     EXPECT_EQ(r.out, std::string(kStart) + ",0,e4,e2e4,,,1,\"Carlsen, Magnus\",?,\"First, one\",?,?\n" + kStart +
                          ",0,d4,d2d4,,,3,?,?,third,x,2020.01.01\n");
     EXPECT_EQ(r.err, "Error loading PGN: Error: Line 10: Invalid start position\n");
@@ -193,8 +193,7 @@ TEST(TrainingExport, LegalEnPassant) {
     // A double step beside a pawn that may take, and beside one that may
     // not: its king would stand open to the rook along the rank.
     const std::string game = "[Event \"ep\"]\n\n1. e4 d5 2. e5 d4 3. c4 *\n";
-    const std::string pinned =
-        "[Event \"pin\"]\n[FEN \"8/8/8/8/k4p1R/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 *\n";
+    const std::string pinned = "[Event \"pin\"]\n[FEN \"8/8/8/8/k4p1R/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 *\n";
     ExportOptions legal;
     legal.legalEnPassant = true;
     legal.includeLeaves = true;
@@ -204,9 +203,9 @@ TEST(TrainingExport, LegalEnPassant) {
     spec.includeLeaves = true;
     EXPECT_EQ(Export(pinned, spec).out, "8/8/8/8/k4p1R/8/4P3/4K3 w - - 0 1\n8/8/8/8/k3Pp1R/8/8/4K3 b - e3 0 1\n");
     const Output legalCsv = Export(game, Options(TrainingFormat::kCsv, [](ExportOptions& o) {
-                                    o.legalEnPassant = true;
-                                    o.includeLeaves = true;
-                                }));
+                                       o.legalEnPassant = true;
+                                       o.includeLeaves = true;
+                                   }));
     EXPECT_NE(legalCsv.out.find("rnbqkbnr/ppp1pppp/8/4P3/2Pp4/8/PP1P1PPP/RNBQKBNR b KQkq c3 0 3,5,,,,\n"),
               std::string::npos)
         << legalCsv.out;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "chess/fen_writer.h"
+#include "chess/position.h"
 #include "pgn/game.h"
 
 namespace {
@@ -68,28 +70,46 @@ TEST(TrainingRecords, LabelsOfAGame) {
     EXPECT_EQ(CsvHeader(true), "fen,ply,move,uci,score,result,game,white,black,event,site,date");
 }
 
-std::string Plain(const TrainingRecord& record) {
-    char text[kRecordRoom];
-    return std::string(text, WritePlainRecord(text, record));
-}
-
-std::string Row(const TrainingRecord& record, std::string_view labels = {}) {
-    std::string text(kRecordRoom + labels.size(), '\0');
-    text.resize(static_cast<std::size_t>(WriteCsvRow(text.data(), record, labels) - text.data()));
-    return text;
+CPosition AfterE4() {
+    CPosition position;
+    Move e4;
+    EXPECT_TRUE(position.SanToMove("e4", e4));
+    position.MakeMove(e4);
+    return position;
 }
 
 TEST(TrainingRecords, Layouts) {
-    const char* fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
-    const TrainingRecord record{fen, 1, "e5", "e7e5", -35, -1};
-    EXPECT_EQ(Plain(record), std::string("fen ") + fen + "\nmove e7e5\nscore -35\nply 1\nresult -1\ne");
-    EXPECT_EQ(Row(record), std::string(fen) + ",1,e5,e7e5,-35,-1");
-    EXPECT_EQ(Row(record, ",3,a,b,c,d,e"), std::string(fen) + ",1,e5,e7e5,-35,-1,3,a,b,c,d,e");
+    const CPosition position = AfterE4();
+    const CheckFacts check = position.GetCheckFacts();
+    Move e5, qh4;
+    ASSERT_TRUE(position.SanToMove("e5", e5));
+    CFenWriter fen;
+    CRecordWriter writer(fen);
+    char text[CRecordWriter::kRoom + 16];
+    auto plain = [&](const CRecordWriter::Position& record) {
+        return std::string(text, writer.WritePlain(text, record));
+    };
+    auto csv = [&](const CRecordWriter::Position& record, std::string_view labels = {}) {
+        return std::string(text, writer.WriteCsv(text, record, labels));
+    };
+    const std::string fenText = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    EXPECT_EQ(plain({position, position, check, e5, -35, -1}),
+              "fen " + fenText + "\nmove e7e5\nscore -35\nply 1\nresult -1\ne");
+    EXPECT_EQ(csv({position, position, check, e5, -35, -1}), fenText + ",1,e5,e7e5,-35,-1");
+    EXPECT_EQ(csv({position, position, check, e5, -35, -1}, ",3,a,b,c,d,e"), fenText + ",1,e5,e7e5,-35,-1,3,a,b,c,d,e");
     // A leaf, no score, no result.
-    const TrainingRecord leaf{fen, 4294967293, "", "", std::nullopt, std::nullopt};
-    EXPECT_EQ(Row(leaf), std::string(fen) + ",4294967293,,,,");
-    const TrainingRecord mate{fen, 1, "Qh4#", "d8h4", 31999, 0};
-    EXPECT_EQ(Row(mate), std::string(fen) + ",1,Qh4#,d8h4,31999,0");
+    EXPECT_EQ(csv({position, position, check, Move(), std::nullopt, std::nullopt}), fenText + ",1,,,,");
+    // The FEN text is that of the position shown, the rest of the position.
+    CPosition shown = position;
+    shown.fullMoveNumber = 40;
+    EXPECT_EQ(csv({shown, position, check, e5, 0, 0}),
+              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 40,1,e5,e7e5,0,0");
+    // Mate: the SAN with its mark, a score of a mate in one.
+    CPosition fool;
+    ASSERT_TRUE(fool.SetFromFen("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2"));
+    ASSERT_TRUE(fool.SanToMove("Qh4#", qh4));
+    EXPECT_EQ(csv({fool, fool, fool.GetCheckFacts(), qh4, 31999, 1}),
+              "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2,3,Qh4#,d8h4,31999,1");
 }
 
 }  // namespace
