@@ -49,3 +49,31 @@ std::string CompressionHint(std::string_view head, const HintedInput& input) {
     hint += " " + file + " | movetrace -";
     return hint;
 }
+
+namespace {
+
+// The encoding that iconv reads the input as, or nullptr when the head is
+// not that of UTF-16 text.
+const char* Utf16Encoding(std::string_view head) {
+    if (head.starts_with("\xff\xfe"sv) || head.starts_with("\xfe\xff"sv)) return "UTF-16";
+    // Two characters at least, NUL in one byte of each and in no other.
+    const std::size_t size = head.size() & ~std::size_t{1};
+    if (size < 4) return nullptr;
+    bool little = true, big = true;
+    for (std::size_t i = 0; i < size; i += 2) {
+        little = little && head[i] != '\0' && head[i + 1] == '\0';
+        big = big && head[i] == '\0' && head[i + 1] != '\0';
+    }
+    return little ? "UTF-16LE" : big ? "UTF-16BE" : nullptr;
+}
+
+}  // namespace
+
+std::string Utf16Hint(std::string_view head, const HintedInput& input) {
+    const char* encoding = Utf16Encoding(head);
+    if (encoding == nullptr) return "";
+    const std::string subject = input.standardInput ? "standard input" : FileWord(input.name);
+    const std::string file = input.standardInput ? "FILE" : FileWord(input.name);
+    return "movetrace: " + subject + " looks like UTF-16 text; try: iconv -f " + encoding + " -t UTF-8 " + file +
+           " | movetrace -";
+}

@@ -23,3 +23,11 @@ bool LooksCompressed(std::string_view head);
 // name that begins with '-' so that the tool does not take it for an option.
 // Empty when head begins with none of the signatures.
 std::string CompressionHint(std::string_view head, const HintedInput& input);
+
+// For input that begins as UTF-16 text does (a byte-order mark FF FE or
+// FE FF, or a NUL in every other byte of the head, and in no byte between):
+//   movetrace: games.pgn looks like UTF-16 text; try: iconv -f UTF-16 -t UTF-8 games.pgn | movetrace -
+// Without a byte-order mark the byte order is named (UTF-16LE, UTF-16BE),
+// which iconv cannot tell then. The input is named as by CompressionHint.
+// Empty for any other head.
+std::string Utf16Hint(std::string_view head, const HintedInput& input);

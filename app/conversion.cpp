@@ -98,6 +98,8 @@ int Convert(const Arguments& arguments) {
     CInputFile file;
     if (!file.Open(path)) {
         console.WriteError("Failed to open file: " + name);
+        // The reason, in the words of the system.
+        console.WriteError("movetrace: " + name + ": " + file.GetError());
         return kExitReadFailed;
     }
     CCountingSource counted(&file);
@@ -119,6 +121,9 @@ int Convert(const Arguments& arguments) {
     // Input that is a compressed file gets one more line, the command that
     // would decompress it.
     if (decider.EndedAtCompressedInput()) console.WriteError(CompressionHint(head, {name, readsStandardInput}));
+    // Input in UTF-16 reads as no PGN at all: one more line, the command that
+    // would make UTF-8 of it.
+    if (const std::string hint = Utf16Hint(head, {name, readsStandardInput}); !hint.empty()) console.WriteError(hint);
     const int exitCode = FinishOutput(console, code);
     // The summary comes after every message of the run.
     if (progress) progress->Finish();

@@ -240,7 +240,7 @@ private:
     void Enter(LineFrame& frame) {
         const CPosition& position = frame.position;
         const bool sideShown = position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
-        if (sideShown && (frame.node->GetChildCount() > 0 || m_pOptions->includeLeaves)) {
+        if (sideShown && (frame.node->HasChildren() || m_pOptions->includeLeaves)) {
             if (m_kind == LineKind::kFen)
                 WriteFen(position);
             else if (m_kind == LineKind::kEpd)

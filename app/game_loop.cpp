@@ -34,6 +34,17 @@ std::optional<std::int64_t> FreshStart(CPgnParser& parser, CPgnStream& stream, s
     return std::nullopt;
 }
 
+// Writes the warning of what the end of the input cut off in what the parser
+// read last, if it cut anything, and tells the events when that was a
+// comment, tag pair or string left open. Nothing is said of input whose read
+// failed: its end is not the input's.
+void ReportInputEnd(CPgnParser& parser, const CByteSource* input, CConsole& console, CRunEvents& events) {
+    if (!parser.HasInputEndWarning() || input->HasError()) return;
+    bool unclosed = false;
+    console.WriteError(parser.TakeInputEndWarning(unclosed));
+    if (unclosed) events.EndedUnclosed();
+}
+
 void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* options, CConsole& console,
              CRunEvents& events) {
     CPgnParser parser(&stream);
@@ -60,12 +71,17 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
             console.WriteError("Error loading PGN: " + message);
             // The loader stops reading where it fails, so the stream is
             // still on the line that its message names.
-            if (!events.LoadFailed(FailedLoad{parser.GetLine()})) return;
+            const FailedLoad failure{parser.GetLine()};
+            ReportInputEnd(parser, input, console, events);
+            if (!events.LoadFailed(failure)) return;
             parser.SkipToTagLine();
+            ReportInputEnd(parser, input, console, events);
             continue;
         }
         // The game was cut short at an invalid move: say so, and go on.
         if (outcome == LoadOutcome::kCutShort) console.WriteError(message);
+        // The end of the input came inside the game: say what it cut off.
+        ReportInputEnd(parser, input, console, events);
 
         ExportedGame exported;
         if (training) {

@@ -28,12 +28,16 @@ void CRunDecider::ReadFailed() { End(kExitReadFailed); }
 
 void CRunDecider::InputEnded() { End(CodeSoFar()); }
 
+// A loss like a failed load, reported where it is met; the run goes on (there
+// is little left to read) and ends with the code of a failed load.
+void CRunDecider::EndedUnclosed() { m_bUnclosed = true; }
+
 bool CRunDecider::GameEnded() {
     if (m_rules.singleGame) return End(CodeSoFar());
     return true;
 }
 
-int CRunDecider::CodeSoFar() const { return m_bFailed ? kExitLoadFailed : kExitOk; }
+int CRunDecider::CodeSoFar() const { return m_bFailed || m_bUnclosed ? kExitLoadFailed : kExitOk; }
 
 bool CRunDecider::End(int exitCode) {
     m_bEnded = true;

@@ -69,6 +69,10 @@ public:
     virtual void ReadFailed() = 0;
     // The input holds no more games; the loop ends.
     virtual void InputEnded() = 0;
+    // The input ended inside a comment, tag pair or string, and its warning
+    // is written: what was read before stands, and the loop goes on, but
+    // the run does not end as a success.
+    virtual void EndedUnclosed() = 0;
 };
 
 // Told of the games of a run as its decider takes them: in input order and,
@@ -98,6 +102,7 @@ public:
     bool GameWritten(bool cutShort) override;
     void ReadFailed() override;
     void InputEnded() override;
+    void EndedUnclosed() override;
 
     // Whether the run has ended: some answer was false, or the loop ended.
     bool HasEnded() const { return m_bEnded; }
@@ -117,7 +122,8 @@ private:
     const RunRules m_rules;
     const CConsole& m_console;
     CRunObserver* m_pObserver = nullptr;
-    bool m_bFailed = false;  // a game failed to load, and the run went on (-k)
+    bool m_bFailed = false;    // a game failed to load, and the run went on (-k)
+    bool m_bUnclosed = false;  // the input ended inside a comment, tag pair or string
     bool m_bEnded = false;
     int m_nExitCode = 0;
     bool m_bEndedAtCompressedInput = false;

@@ -53,6 +53,9 @@ Replayed ReplayRecord(const CConsoleRecord& record, std::size_t first, CConsole&
                 return {Replayed::Kind::kRunEnded};
             case kMarkSegmentEnd:
                 return {Replayed::Kind::kSegmentEnded, event.value};
+            case kMarkEndedUnclosed:
+                events.EndedUnclosed();
+                break;
             default:
                 break;
         }
@@ -277,6 +280,14 @@ void CSegment::InputEnded() {
     Event(kMarkInputEnded, 0, false, [&] {
         decider.InputEnded();
         return false;
+    });
+}
+
+void CSegment::EndedUnclosed() {
+    CRunDecider& decider = m_run.decider;
+    Event(kMarkEndedUnclosed, 0, true, [&] {
+        decider.EndedUnclosed();
+        return true;
     });
 }
 

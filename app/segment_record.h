@@ -48,6 +48,7 @@ enum SegmentMark : int {
     // The segment ends before a game that begins freshly at or after its
     // stop; value: that game's offset.
     kMarkSegmentEnd,
+    kMarkEndedUnclosed,  // EndedUnclosed
 };
 
 // The index of the event of the record where a game begins freshly at
@@ -179,6 +180,7 @@ public:
     bool GameWritten(bool cutShort) override;
     void ReadFailed() override;
     void InputEnded() override;
+    void EndedUnclosed() override;
 
     // The most that the reader may read at `offset` now, waiting until it
     // may read at all: 0 once cancelled. A live segment releases the input

@@ -51,6 +51,14 @@ void CGame::Reset() {
     m_bCutShort = false;
     m_bStartRead = false;
     m_root.DeleteChildren();
+    m_nodePool.Reset();
+}
+
+void CGame::ReleaseStorage() {
+    Reset();
+    m_nodePool.Clear();
+    std::vector<std::string>().swap(m_astrSpare);
+    std::string().swap(m_strMovetextResult);
 }
 
 std::string CGame::TakeSpare() {

@@ -33,6 +33,9 @@ public:
 
     // Back to the roster alone, and deletes every node below the root.
     void Reset();
+    // Reset, and the storage kept for later games given back to the heap:
+    // after memory ran out.
+    void ReleaseStorage();
 
     // Index of the stored name equal to `name` ignoring case, or -1.
     int FindTag(const std::string& name) const;
@@ -104,6 +107,6 @@ private:
     // The start position, once ReadStartPosition has read it.
     CPosition m_start;
     bool m_bStartRead = false;
-    CNodePool m_nodePool{sizeof(CGameNode)};  // before the root, which frees into it
+    CNodePool m_nodePool{sizeof(CGameNode)};  // before the root, whose nodes it holds
     CGameNode m_root;
 };

@@ -1,5 +1,6 @@
 #include "pgn/lexer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pgn/symbol_scan.h"
@@ -214,7 +215,7 @@ void CPgnLexer::ReadSymbolRest() {
 void CPgnLexer::TakeSymbolRun(std::string_view buffered, std::size_t n) {
     m_strToken.append(buffered.data(), n);
     m_pStream->TakeBuffered(n);
-    if (n == buffered.size()) m_pStream->TakeWhile(kSymbolBytes.accept, m_strToken);
+    if (n == buffered.size()) TakeRun(kSymbolBytes.accept);
 }
 
 PgnTokenType CPgnLexer::ReadNumberOrResult(int first) {
@@ -295,7 +296,28 @@ bool CPgnLexer::ReadTail(const char* tail) {
 }
 
 // Appends the digits that follow; the first non-digit is pushed back.
-void CPgnLexer::ReadDigits() { m_pStream->TakeWhileBuffered(kDigitBytes.accept, m_strToken); }
+void CPgnLexer::ReadDigits() { TakeRun(kDigitBytes.accept); }
+
+void CPgnLexer::TakeRun(const bool (&accept)[256]) {
+    if (m_bKeepText) [[likely]] {
+        m_pStream->TakeWhileBuffered(accept, m_strToken);
+        return;
+    }
+    CPgnStream& stream = *m_pStream;
+    for (;;) {
+        const std::string_view buffered = stream.Buffered();
+        std::size_t n = 0;
+        while (n < buffered.size() && accept[static_cast<unsigned char>(buffered[n])]) ++n;
+        stream.TakeBuffered(n);
+        if (n < buffered.size()) return;  // at the refused character
+        // At the buffer's end, or with nothing buffered: one character.
+        const int c = stream.GetChar();
+        if (c < 0 || !accept[c]) {
+            stream.Unget();
+            return;
+        }
+    }
+}
 
 // After "!" or "?": the glyph number of the move-suffix glyph, with the
 // second "!" or "?" of a pair. ! 1, ? 2, !! 3, ?? 4, !? 5, ?! 6.
@@ -329,38 +351,44 @@ PgnTokenType CPgnLexer::ReadNag() {
 void CPgnLexer::ReadString() {
     CPgnStream& stream = *m_pStream;
     for (;;) {
-        stream.TakeWhileBuffered(kPlainStringBytes.accept, m_strToken);
+        TakeRun(kPlainStringBytes.accept);
         int c = stream.GetChar();
         if (c == '"') return;
+        const bool escaped = c == '\\';
+        if (escaped) c = stream.GetChar();
         if (EndsLine(c)) {
+            // A string holds no line end: it was opened on this line.
+            if (c < 0) NoteUnclosed(OpenAtEnd::kString, GetLine());
             stream.Unget();
             return;
         }
-        if (c < ' ') {
-            c = ' ';
-        } else if (c == '\\') {
-            c = stream.GetChar();
-            if (EndsLine(c)) {
-                stream.Unget();
-                return;
-            }
-        }
-        m_strToken.push_back(static_cast<char>(c));
+        if (c < ' ' && !escaped) c = ' ';
+        if (m_bKeepText) m_strToken.push_back(static_cast<char>(c));
     }
 }
 
 // After ";": everything up to the line end, which is consumed (of a CR LF pair
 // only the CR).
 void CPgnLexer::ReadLineComment() {
-    m_pStream->TakeWhileBuffered(kLineCommentBytes.accept, m_strToken);
+    TakeRun(kLineCommentBytes.accept);
     m_pStream->GetChar();
 }
 
 // After "{": everything up to "}", which is consumed, or to the end of the
 // input. Braces do not nest; line ends stay in the text.
 void CPgnLexer::ReadBraceComment() {
+    if (!m_bKeepText) {
+        const int opened = GetLine();
+        TakeRun(kBraceCommentBytes.accept);
+        if (m_pStream->GetChar() < 0) NoteUnclosed(OpenAtEnd::kComment, opened);
+        return;
+    }
     m_pStream->TakeWhileBuffered(kBraceCommentBytes.accept, m_strToken);
-    m_pStream->GetChar();
+    if (m_pStream->GetChar() >= 0) [[likely]]
+        return;
+    // Every line end of the comment is in its text.
+    const auto lineEnds = std::count(m_strToken.begin(), m_strToken.end(), '\n');
+    NoteUnclosed(OpenAtEnd::kComment, static_cast<int>(GetLine() - lineEnds));
 }
 
 // After a character: whether it begins a byte-order mark, which is then read
@@ -405,6 +433,7 @@ bool CPgnLexer::SkipBetweenGames() {
 }
 
 void CPgnLexer::SkipToTagLine() {
+    const CTextDropped dropped(*this);
     if (m_bTokenPushedBack) {
         m_bTokenPushedBack = false;
         if (m_nTokenType == tokLeftBracket) {

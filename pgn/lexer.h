@@ -13,7 +13,9 @@
 // that fit no rule are tokOther, an unterminated string ends at the end of its
 // line, an unterminated brace comment at the end of the input, and the end of
 // the input is a token returned again on every later call. Tokens of any
-// length are read in linear time without recursion.
+// length are read in linear time without recursion. A comment or string that
+// the end of the input cuts off is noted (GetUnclosed), for its reader to
+// report.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,15 @@ enum PgnTokenType : int {
     tokOther = 13,        // any other single character
     tokEndOfLine = 14,    // a line end, only when line ends are not skipped; empty
     tokEndOfInput = 15,   // the end of the input; empty
+};
+
+// What the end of the input left open: a brace comment or a string without
+// its closing character, or a tag pair without its "]" (see CPgnParser).
+enum class OpenAtEnd { kNone, kComment, kString, kTagPair };
+
+struct UnclosedAtEnd {
+    OpenAtEnd what = OpenAtEnd::kNone;
+    int line = 0;  // the line on which it was opened
 };
 
 // The blanks before a token when line ends are tokens: the space and the tab.
@@ -82,6 +93,12 @@ public:
     // The line on which the last character read stands.
     int GetLine() const { return m_pStream->GetLine(); }
 
+    // What the end of the input has cut off, once it has: the comment or
+    // string that it ended, or what the reader of the tokens noted there
+    // (NoteUnclosed). Nothing until then.
+    const UnclosedAtEnd& GetUnclosed() const { return m_unclosed; }
+    void ClearUnclosed() { m_unclosed = UnclosedAtEnd(); }
+
     // Passes over what may stand between two games, character by character:
     // the characters 0..32, UTF-8 byte-order marks (files joined by cat keep
     // theirs) and escape lines. The first other character is left unread.
@@ -110,6 +127,26 @@ protected:
     std::size_t m_nShortLength = 0;
     char m_aShortText[16];
 
+    UnclosedAtEnd m_unclosed;
+    void NoteUnclosed(OpenAtEnd what, int line) { m_unclosed = UnclosedAtEnd{what, line}; }
+
+    // While the text of tokens is not kept (m_bKeepText false), as by
+    // readers that only pass over tokens: a comment, string, symbol or
+    // integer of any length is read in constant memory, its text cut short
+    // or empty. Results, glyphs and the tokens of one character keep theirs.
+    bool m_bKeepText = true;
+    // For the life of the object, the text of tokens is not kept.
+    class CTextDropped {
+    public:
+        explicit CTextDropped(CPgnLexer& lexer) : m_lexer(lexer) { m_lexer.m_bKeepText = false; }
+        ~CTextDropped() { m_lexer.m_bKeepText = true; }
+        CTextDropped(const CTextDropped&) = delete;
+        CTextDropped& operator=(const CTextDropped&) = delete;
+
+    private:
+        CPgnLexer& m_lexer;
+    };
+
     // Begins the text of a new token.
     void StartText() {
         m_bShortText = false;
@@ -129,6 +166,10 @@ private:
     void ReadSymbolRest();
     void TakeSymbolRun(std::string_view buffered, std::size_t n);
     void ReadDigits();
+    // Appends the characters that follow while `accept` holds to the text
+    // (or passes over them, see m_bKeepText); the first other one is left
+    // unread.
+    void TakeRun(const bool (&accept)[256]);
     void ReadSuffixGlyph(int first);
     PgnTokenType ReadNag();
     void ReadString();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +103,54 @@ struct LineState {
 }  // namespace
 
 LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
+    m_bResultCut = false;
+    try {
+        const LoadOutcome outcome = ReadGame(game, message);
+        // A main line read to the end of the input, with no result.
+        m_bResultCut =
+            outcome != LoadOutcome::kFailed && m_nTokenType == tokEndOfInput && game.GetMovetextResult().empty();
+        return outcome;
+    } catch (const std::bad_alloc&) {
+        // What the game holds goes first, so that there is memory to go on
+        // with; the reading goes on from where it stopped.
+        game.ReleaseStorage();
+        std::string().swap(m_strToken);
+        std::string().swap(m_strTagName);
+        std::string().swap(m_strTagValue);
+        m_bShortText = false;
+        message = LineMessage("Error: Line %d: Game too large for the memory available", GetLine());
+        return LoadOutcome::kFailed;
+    }
+}
+
+std::string CPgnParser::TakeInputEndWarning(bool& unclosed) {
+    const UnclosedAtEnd open = GetUnclosed();
+    ClearUnclosed();
+    const bool resultCut = m_bResultCut;
+    m_bResultCut = false;
+    unclosed = open.what != OpenAtEnd::kNone;
+    const char* what = nullptr;
+    switch (open.what) {
+        case OpenAtEnd::kNone:
+            return resultCut ? LineMessage("Warning: Line %d: The input ends before the game's result", GetLine())
+                             : std::string();
+        case OpenAtEnd::kComment:
+            what = "Comment";
+            break;
+        case OpenAtEnd::kString:
+            what = "String";
+            break;
+        case OpenAtEnd::kTagPair:
+            what = "Tag pair";
+            break;
+    }
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "Warning: Line %d: %s opened on line %d is not closed at the end of the input",
+                  GetLine(), what, open.line);
+    return buffer;
+}
+
+LoadOutcome CPgnParser::ReadGame(CGame& game, std::string& message) {
     message.clear();
     PgnTokenType t = NextToken(true);
     if (t == tokEndOfInput) {
@@ -175,23 +224,33 @@ bool CPgnParser::ReadPlainTagPair(CGame& game) {
 // but "]" makes up the value.
 void CPgnParser::ReadTagPair(CGame& game) {
     if (ReadPlainTagPair(game)) return;
+    const int line = GetLine();  // of the "["
     std::string& name = m_strTagName;
     std::string& value = m_strTagValue;
     name.clear();
     value.clear();
     PgnTokenType t = NextToken(false);
     bool ended = t == tokEndOfLine || t == tokEndOfInput;
+    bool closed = t == tokRightBracket;
     if (t == tokSymbol)
         name = GetText();
-    else if (!ended && t != tokRightBracket)
+    else if (!ended && !closed)
         value = GetText();
     while (!ended) {
         t = NextToken(false);
         if (t == tokEndOfLine || t == tokEndOfInput) break;
-        if (t == tokRightBracket) continue;
+        if (t == tokRightBracket) {
+            closed = true;
+            continue;
+        }
         if (!value.empty()) value += ' ';
         value += GetText();
     }
+    // The end of the input before the "]": the pair is cut off, a string in
+    // it with it. A comment that the end cut off is told of as such, since
+    // it may have taken much more than the pair's line.
+    if (t == tokEndOfInput && !closed && GetUnclosed().what != OpenAtEnd::kComment)
+        NoteUnclosed(OpenAtEnd::kTagPair, line);
     Trim(value);
     Trim(name);
     if (name.empty()) name = "InvalidTag";
@@ -199,6 +258,7 @@ void CPgnParser::ReadTagPair(CGame& game) {
 }
 
 void CPgnParser::SkipRestOfGame(CGame& game) {
+    const CTextDropped dropped(*this);
     for (;;) {
         const PgnTokenType t = NextToken(true);
         if (t == tokResult) game.SetMovetextResult(GetText());
@@ -216,6 +276,7 @@ void CPgnParser::SkipRestOfGame(CGame& game) {
 // end of the input ends the skipping too, and the level below then reports
 // the variation as not closed.
 void CPgnParser::SkipRestOfVariation() {
+    const CTextDropped dropped(*this);
     long nested = 0;
     for (;;) {
         switch (NextToken(true)) {

@@ -28,11 +28,27 @@ public:
 
     explicit CPgnParser(CPgnStream* stream) : CPgnLexer(stream) {}
 
-    // Reads one game; the message is set as the outcome says.
+    // Reads one game; the message is set as the outcome says. When memory
+    // runs out, the game fails to load: what it held is dropped, and the
+    // reading can go on from the line the message names.
     LoadOutcome LoadGame(CGame& game, std::string& message);
+
+    // What the end of the input cut off in what was read since the last call
+    // (a game, or the part of the input skipped after one), as its warning;
+    // "" when it cut nothing. A comment, tag pair or string left open
+    // (`unclosed` true): "Warning: Line N: Comment opened on line M is not
+    // closed at the end of the input", "Tag pair ..." or "String ..."; else
+    // the result of a game that loaded, whose main line the end of the input
+    // ended: "Warning: Line N: The input ends before the game's result". N
+    // is the last line of the input.
+    std::string TakeInputEndWarning(bool& unclosed);
+    bool HasInputEndWarning() const { return m_bResultCut || GetUnclosed().what != OpenAtEnd::kNone; }
 
 private:
     class CMovetextReader;
+
+    // LoadGame, up to memory running out.
+    LoadOutcome ReadGame(CGame& game, std::string& message);
 
     // Reads the game's movetext from its start position into the tree below
     // its root, its variations included, making the new nodes in its pool;
@@ -45,6 +61,9 @@ private:
     // line stands there: the same tag as the tokens give. False, with
     // nothing read, for any other form.
     bool ReadPlainTagPair(CGame& game);
+    // The main line of the game loaded last ended at the end of the input,
+    // with no result.
+    bool m_bResultCut = false;
     // The name and value of the tag pair being read, kept for their storage.
     std::string m_strTagName;
     std::string m_strTagValue;

@@ -1,44 +1,45 @@
 #include "tree/game_node.h"
 
 #include <cassert>
+#include <cstring>
 
-CGameNode::CGameNode(Move move, int nag, const std::string& comment) : m_move(move), m_nNag(nag) {
+// Five words a node, in the pool's blocks.
+static_assert(sizeof(CGameNode) <= 5 * sizeof(void*));
+static_assert(alignof(CGameNode) <= CNodePool::kAlignment);
+
+CGameNode::CGameNode(Move move, int nag, const std::string& comment) : m_nMove(move.Code()), m_nNag(nag) {
     SetComment(comment);
 }
 
 CGameNode* CGameNode::Create(CNodePool& pool, Move move, int nag, const std::string& comment) {
-    CGameNode* node = new (pool) CGameNode(move, nag, comment);
-    node->m_pPool = &pool;
-    return node;
+    assert(pool.BlockSize() >= sizeof(CGameNode));
+    return new (pool) CGameNode(move, nag, comment);
 }
 
 CGameNode* CGameNode::Create(CNodePool& pool, Move move) {
-    CGameNode* node = new (pool) CGameNode(move);
-    node->m_pPool = &pool;
-    return node;
+    assert(pool.BlockSize() >= sizeof(CGameNode));
+    return new (pool) CGameNode(move);
 }
 
 // A root is never deleted: it lives in the game record that holds the tree.
-void CGameNode::operator delete(CGameNode* node, std::destroying_delete_t) {
-    CNodePool* pool = node->m_pPool;
-    assert(pool != nullptr);
-    node->~CGameNode();
-    pool->Release(node);
-}
+// The block stays the pool's until its Reset.
+void CGameNode::operator delete(CGameNode* node, std::destroying_delete_t) { node->~CGameNode(); }
 
 // Depth first without recursion: unlink the current node's first child and
-// step down into it; a node left without children is freed and the walk goes
-// back up through its parent link. Every node is out of its parent's list, and
-// has no children left, when it is deleted, so its own destructor does nothing
-// but release the comment.
+// step down into it; a node left without children is destroyed and the walk
+// goes back up through its parent link. Every node is out of its parent's
+// ring, and has no children left, when it is deleted, so its own destructor
+// does nothing but release the comment.
 void CGameNode::DeleteChildren() {
     CGameNode* node = this;
     for (;;) {
-        CGameNode* child = node->m_pFirstChild;
-        if (child != nullptr) {
-            node->m_pFirstChild = child->m_pNextSibling;
-            if (node->m_pFirstChild == nullptr) node->m_pLastChild = nullptr;
-            --node->m_nChildCount;
+        CGameNode* last = node->m_pLastChild;
+        if (last != nullptr) {
+            CGameNode* child = last->m_pNextSibling;
+            if (child == last)
+                node->m_pLastChild = nullptr;
+            else
+                last->m_pNextSibling = child->m_pNextSibling;
             child->m_pNextSibling = nullptr;
             node = child;
             continue;
@@ -53,56 +54,77 @@ void CGameNode::DeleteChildren() {
 void CGameNode::AddChild(CGameNode* child) {
     assert(child != nullptr);
     child->m_pParent = this;
-    child->m_pNextSibling = nullptr;
-    if (m_pLastChild == nullptr)
-        m_pFirstChild = child;
-    else
+    if (m_pLastChild == nullptr) {
+        child->m_pNextSibling = child;
+    } else {
+        child->m_pNextSibling = m_pLastChild->m_pNextSibling;
         m_pLastChild->m_pNextSibling = child;
+    }
     m_pLastChild = child;
-    ++m_nChildCount;
+}
+
+std::string_view CGameNode::GetCommentView() const {
+    if (!m_pComment) return std::string_view();
+    std::size_t length;
+    std::memcpy(&length, m_pComment.get(), sizeof length);
+    return std::string_view(m_pComment.get() + sizeof length, length);
+}
+
+std::unique_ptr<char[]> CGameNode::CommentBlock(std::string_view comment) {
+    const std::size_t length = comment.size();
+    std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(sizeof length + length);
+    std::memcpy(text.get(), &length, sizeof length);
+    std::memcpy(text.get() + sizeof length, comment.data(), length);
+    return text;
 }
 
 void CGameNode::SetComment(const std::string& comment) {
-    if (comment.empty())
+    if (comment.empty()) {
         m_pComment.reset();
-    else if (m_pComment)
-        *m_pComment = comment;
-    else
-        m_pComment = std::make_unique<std::string>(comment);
+        return;
+    }
+    m_pComment = CommentBlock(comment);
 }
 
-CGameNode* CGameNode::GetNextChild(CChildPosition& position) const {
-    assert(position.m_pNode != nullptr);
-    CGameNode* child = position.m_pNode;
-    position.m_pNode = child->m_pNextSibling;
-    return child;
+int CGameNode::GetChildCount() const {
+    int count = 0;
+    for (auto position = GetFirstChildPosition(); position != nullptr; GetNextChild(position)) ++count;
+    return count;
 }
 
 CGameNode* CGameNode::GetVariationAnchor() {
     CGameNode* remembered = this;
     for (CGameNode* p = m_pParent; p != nullptr; p = p->m_pParent) {
-        if (!p->m_move.IsNull()) return p;
+        if (!p->GetMove().IsNull()) return p;
         remembered = p;
     }
     return remembered;
 }
 
 void CGameNode::CollectChildMoves(CMoveFrame& frame) const {
-    for (const CGameNode* child = m_pFirstChild; child != nullptr; child = child->m_pNextSibling) {
-        Move move = child->m_move;
-        if (move.IsNull() && child->m_pFirstChild != nullptr) move = child->m_pFirstChild->m_move;
+    const CGameNode* last = m_pLastChild;
+    if (last == nullptr) return;
+    const CGameNode* child = last;
+    do {
+        child = child->m_pNextSibling;
+        Move move = child->GetMove();
+        if (move.IsNull() && child->m_pLastChild != nullptr) move = child->GetFirstChild()->GetMove();
         if (!move.IsNull()) frame.Add(move);
-    }
+    } while (child != last);
 }
 
 CGameNode* CGameNode::FindChild(Move move) const {
-    for (CGameNode* child = m_pFirstChild; child != nullptr; child = child->m_pNextSibling) {
+    CGameNode* const last = m_pLastChild;
+    if (last == nullptr) return nullptr;
+    CGameNode* child = last;
+    do {
+        child = child->m_pNextSibling;
         CGameNode* candidate = child;
-        if (candidate->m_move.IsNull()) {
-            if (candidate->m_pFirstChild == nullptr) continue;
-            candidate = candidate->m_pFirstChild;
+        if (candidate->GetMove().IsNull()) {
+            if (candidate->m_pLastChild == nullptr) continue;
+            candidate = candidate->GetFirstChild();
         }
-        if (candidate->m_move == move) return candidate;
-    }
+        if (candidate->GetMove() == move) return candidate;
+    } while (child != last);
     return nullptr;
 }

@@ -12,13 +12,18 @@
 // instead of recursing, so a line of any length, nested to any depth, is freed
 // in constant stack space.
 //
-// The children form an intrusive singly linked chain (first child, next
-// sibling) with a last-child link for O(1) appending. A node costs a few
-// pointers; the comment, which most nodes never get, is kept on the heap only
-// when it is not empty. Every node but a root is made in a CNodePool, which
-// the reader of a file keeps for all its games.
+// A node is five words: its parent, its last child, its next sibling, its
+// comment, and the move with the glyph. Whether the move gives check, where
+// the reader found it out, rides in the move's word above the move's code. The children form a ring, the last
+// child's next sibling being the first child, so that the first child is
+// one step from the parent and appending takes constant time. The comment,
+// which most nodes never get, is kept on the heap only when it is not empty,
+// in one allocation. Every node but a root is made in a CNodePool, which the
+// reader of a file keeps for all its games: a tree costs its nodes, and the
+// comments it holds.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -49,14 +54,15 @@ public:
     // The root: no move, no glyph, no comment.
     CGameNode() = default;
     CGameNode(Move move, int nag, const std::string& comment);
-    explicit CGameNode(Move move) : m_move(move) {}
+    explicit CGameNode(Move move) : m_nMove(move.Code()) {}
     // A node being deleted by DeleteChildren has no children left.
     ~CGameNode() {
-        if (m_pFirstChild != nullptr) DeleteChildren();
+        if (m_pLastChild != nullptr) DeleteChildren();
     }
 
-    // A node for AddChild, made in the pool's storage; `delete` frees it into
-    // that pool, which must outlive it.
+    // A node for AddChild, made in the pool's storage; `delete` destroys
+    // it, and its block goes back to the pool with all others at the pool's
+    // next Reset.
     static CGameNode* Create(CNodePool& pool, Move move, int nag, const std::string& comment);
     // The same with no glyph and no comment, as the reader makes every node.
     static CGameNode* Create(CNodePool& pool, Move move);
@@ -74,33 +80,41 @@ public:
     // checked.
     void AddChild(CGameNode* child);
 
-    Move GetMove() const { return m_move; }
+    Move GetMove() const { return Move(m_nMove & kMoveBits); }
     int GetNag() const { return m_nNag; }
     void SetNag(int nag) { m_nNag = nag; }
-    std::string GetComment() const { return m_pComment ? *m_pComment : std::string(); }
+    std::string GetComment() const { return std::string(GetCommentView()); }
     // The same text without a copy, valid while the node keeps it.
-    std::string_view GetCommentView() const { return m_pComment ? std::string_view(*m_pComment) : std::string_view(); }
+    std::string_view GetCommentView() const;
     // Replaces the comment; an empty one leaves the node without a comment.
     void SetComment(const std::string& comment);
     void ClearComment() { m_pComment.reset(); }
     // A comment read at the node: kept when it is the first one, an empty
     // one too, and dropped when the node has one already.
     void AddComment(std::string_view comment) {
-        if (!m_pComment) m_pComment = std::make_unique<std::string>(comment);
+        if (!m_pComment) m_pComment = CommentBlock(comment);
     }
     CGameNode* GetParent() const { return m_pParent; }
     // Whether the node's move gives check, as the reader found it when it
     // made the move (it makes every move but the last of each line of play);
     // kUnknown where it did not.
-    CheckFacts::Known GetGivesCheck() const { return m_givesCheck; }
-    void SetGivesCheck(CheckFacts::Known givesCheck) { m_givesCheck = givesCheck; }
+    CheckFacts::Known GetGivesCheck() const { return static_cast<CheckFacts::Known>(m_nMove >> kCheckShift); }
+    void SetGivesCheck(CheckFacts::Known givesCheck) {
+        m_nMove = (m_nMove & kMoveBits) | static_cast<uint32_t>(givesCheck) << kCheckShift;
+    }
 
-    // Move-less children (containers) count too.
-    int GetChildCount() const { return m_nChildCount; }
-    CGameNode* GetFirstChild() const { return m_pFirstChild; }
-    CChildPosition GetFirstChildPosition() const { return CChildPosition(m_pFirstChild); }
+    // Move-less children (containers) count too. Counted one by one.
+    int GetChildCount() const;
+    bool HasChildren() const { return m_pLastChild != nullptr; }
+    CGameNode* GetFirstChild() const { return m_pLastChild == nullptr ? nullptr : m_pLastChild->m_pNextSibling; }
+    CChildPosition GetFirstChildPosition() const { return CChildPosition(GetFirstChild()); }
     // Returns the child at `position` (which must not be null) and advances it.
-    CGameNode* GetNextChild(CChildPosition& position) const;
+    CGameNode* GetNextChild(CChildPosition& position) const {
+        assert(position.m_pNode != nullptr);
+        CGameNode* child = position.m_pNode;
+        position.m_pNode = child == m_pLastChild ? nullptr : child->m_pNextSibling;
+        return child;
+    }
 
     // The node to which a variation opened at this node is attached: the
     // nearest ancestor with a move, else the topmost ancestor (the root), or
@@ -117,17 +131,22 @@ public:
 
 private:
     static void* operator new(std::size_t, CNodePool& pool) { return pool.Allocate(); }
-    // Frees the block when the constructor throws.
-    static void operator delete(void* block, CNodePool& pool) { pool.Release(block); }
+    // When the constructor throws, the block is left to the pool's Reset.
+    static void operator delete(void*, CNodePool&) {}
 
-    CNodePool* m_pPool = nullptr;  // where the node's storage came from; null for a root
+    // The comment's storage: its length, then its bytes.
+    static std::unique_ptr<char[]> CommentBlock(std::string_view comment);
+
     CGameNode* m_pParent = nullptr;
-    CGameNode* m_pFirstChild = nullptr;
-    CGameNode* m_pLastChild = nullptr;
-    CGameNode* m_pNextSibling = nullptr;
-    std::unique_ptr<std::string> m_pComment;  // null when the node has no comment
-    Move m_move;
+    CGameNode* m_pLastChild = nullptr;    // null when there are none; its next sibling is the first
+    CGameNode* m_pNextSibling = nullptr;  // in the parent's ring: after the last child, the first
+    // The comment's length (a std::size_t) and then its bytes; null when
+    // the node has no comment.
+    std::unique_ptr<char[]> m_pComment;
+    // The move's code (bits 0-22, see Move) and what is known of its check
+    // (a CheckFacts::Known, bits 24-25).
+    static constexpr uint32_t kMoveBits = (1u << 23) - 1;
+    static constexpr int kCheckShift = 24;
+    uint32_t m_nMove = 0;
     int m_nNag = 0;
-    int m_nChildCount = 0;
-    CheckFacts::Known m_givesCheck = CheckFacts::kUnknown;
 };

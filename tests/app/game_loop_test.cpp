@@ -95,6 +95,7 @@ public:
     bool GameWritten(bool) override { return true; }
     void ReadFailed() override {}
     void InputEnded() override {}
+    void EndedUnclosed() override {}
 
     std::vector<int> lines;
 };

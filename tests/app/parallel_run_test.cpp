@@ -401,4 +401,28 @@ TEST(ParallelRunTest, AClosedOutputEndsTheRun) {
     }
 }
 
+// Input whose end cuts off a comment, a tag pair, a string or a game's
+// result, after games that load: the warning and the exit code (4 for what
+// is left open, 0 for a missing result) come as on one thread, wherever the
+// segments are cut.
+TEST(ParallelRunTest, InputEndingInsideSomething) {
+    std::string games;
+    for (int i = 0; i < 100; ++i) games += FixtureText("worked.pgn") + "\n" + FixtureText("invalid-move.pgn") + "\n";
+    const std::pair<const char*, int> ends[] = {
+        {"[Event \"x\"]\n1. e4 {never closed\n\n[Event \"y\"]\n1. d4 *\n", 4},
+        {"[Event \"x\"]\n[Site \"cut", 4},
+        {"[Event \"x\"]\n1. e4 \"cut", 4},
+        {"[Event \"x\"]\n1. e4 e5", 0},
+    };
+    for (const auto& [end, code] : ends) {
+        const std::string input = games + end;
+        ExpectSameAsOneThread(input, std::string("ending with ") + end);
+        const Outcome single = RunOn([&] { return CMemorySource(input, 5); }, Switches(""), nullptr);
+        EXPECT_EQ(single.code, code) << end;
+        // The last message tells of it.
+        const std::string last = single.err.substr(single.err.rfind('\n', single.err.size() - 2) + 1);
+        EXPECT_TRUE(last.starts_with("Warning: Line ") && last.find(" input") != std::string::npos) << last;
+    }
+}
+
 }  // namespace

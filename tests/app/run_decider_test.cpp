@@ -16,7 +16,8 @@
 namespace {
 
 // One event of the game loop: G a game begins, W its lines are written,
-// F1 / F5 a load fails on line 1 / 5, R reading fails, E the input ends.
+// F1 / F5 a load fails on line 1 / 5, R reading fails, E the input ends, U
+// the input ended inside a comment, tag pair or string.
 struct Step {
     const char* event;
     bool goesOn;  // the answer; the last step's is the end
@@ -51,6 +52,10 @@ bool Tell(CRunDecider& decider, const std::string& event) {
     if (event == "E") {
         decider.InputEnded();
         return false;
+    }
+    if (event == "U") {
+        decider.EndedUnclosed();
+        return true;  // no answer: the loop reads on
     }
     ADD_FAILURE() << "no event " << event;
     return false;
@@ -92,6 +97,13 @@ const DecisionCase kDecisionCases[] = {
     {"CompressedInputFailingLater", "kz", {{"G", true}, {"F5", true}, {"E", false}}, 4},
     {"LineOneFailureOfPlainInput", "k", {{"G", true}, {"F1", true}, {"E", false}}, 4},
     {"LineOneFailureOfPlainInputWithoutKeepGoing", "", {{"G", true}, {"F1", false}}, 4},
+    // The input ended inside a comment, tag pair or string: the game's lines
+    // are written, the run ends where it would, with 4.
+    {"UnclosedAtTheEnd", "", {{"G", true}, {"U", true}, {"W", true}, {"E", false}}, 4},
+    {"UnclosedInTheSingleGame", "s", {{"G", true}, {"U", true}, {"W", false}}, 4},
+    {"UnclosedAfterAFailedLoad", "k", {{"G", true}, {"F5", true}, {"U", true}, {"E", false}}, 4},
+    {"UnclosedInAFailedLoad", "", {{"G", true}, {"U", true}, {"F5", false}}, 4},
+    {"UnclosedThenAReadFailure", "", {{"G", true}, {"U", true}, {"R", false}}, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(RunDecider, DecisionTest, ::testing::ValuesIn(kDecisionCases),

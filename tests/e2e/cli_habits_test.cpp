@@ -108,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(CliHabits, DashReadsStdinTest, ::testing::ValuesIn(kStd
 TEST(CliHabitsDash, UnopenableStdinNamesTheArgument) {
     ScratchDir dir;
     const RunSetup setup = RedirectSetup(dir.Path(), dir.Path());  // a directory on standard input
-    ExpectResult(RunMovetrace({"-"}, setup), "", "Failed to open file: -\n", 3);
-    ExpectResult(RunMovetrace({"/dev/stdin"}, setup), "", "Failed to open file: /dev/stdin\n", 3);
+    ExpectResult(RunMovetrace({"-"}, setup), "", "Failed to open file: -\nmovetrace: -: Is a directory\n", 3);
+    ExpectResult(RunMovetrace({"/dev/stdin"}, setup), "",
+                 "Failed to open file: /dev/stdin\nmovetrace: /dev/stdin: Is a directory\n", 3);
 }
 
 // The switches after "-" are read as after any file name: a plain word is
@@ -143,7 +144,7 @@ TEST_P(ExistingNameTest, DirectoryFailsToOpen) {
     ScratchDir dir;
     ASSERT_TRUE(std::filesystem::create_directory(dir.Path() + "/" + name));
     const RunResult r = RunMovetrace({name}, PipeSetup(dir.Path(), Fixture("worked.pgn")));
-    ExpectResult(r, "", "Failed to open file: " + name + "\n", 3);
+    ExpectResult(r, "", "Failed to open file: " + name + "\nmovetrace: " + name + ": Is a directory\n", 3);
 }
 
 TEST_P(ExistingNameTest, DanglingLinkFailsToOpen) {
@@ -151,7 +152,7 @@ TEST_P(ExistingNameTest, DanglingLinkFailsToOpen) {
     ScratchDir dir;
     ASSERT_EQ(::symlink("nowhere.pgn", (dir.Path() + "/" + name).c_str()), 0);
     const RunResult r = RunMovetrace({name}, PipeSetup(dir.Path(), Fixture("worked.pgn")));
-    ExpectResult(r, "", "Failed to open file: " + name + "\n", 3);
+    ExpectResult(r, "", "Failed to open file: " + name + "\nmovetrace: " + name + ": No such file or directory\n", 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(CliHabits, ExistingNameTest, ::testing::Values("-", "--help", "-h", "--version"),
@@ -169,7 +170,8 @@ TEST(CliHabitsFileNames, WordsLikeTheHabitsAreFileNames) {
          {"-H", "-help", "--HELP", "--Help", "/h", "-?", "--versions", "-version", "-V", "--", "-e", "--stdin"}) {
         SCOPED_TRACE(name);
         const RunResult r = RunMovetrace({name}, PipeSetup(dir.Path(), Fixture("worked.pgn")));
-        ExpectResult(r, "", "Failed to open file: "s + name + "\n", 3);
+        ExpectResult(r, "", "Failed to open file: "s + name + "\nmovetrace: " + name + ": No such file or directory\n",
+                     3);
     }
 }
 

@@ -70,7 +70,12 @@ const OutputCase kOutputCases[] = {
     {"NoMovesFenLeaves", {"-l"}, "no-moves.pgn", "start.fen", "", 0},
     {"NoMovesEpdLeaves", {"-e", "-l"}, "no-moves.pgn", "start.epd", "", 0},
     {"NoMovesBlackLeaves", {"-b", "-l"}, "no-moves.pgn", "", "", 0},
-    {"TagLineWithoutLineEnd", {"-l"}, "tag-only.pgn", "start.fen", "", 0},
+    {"TagLineWithoutLineEnd",
+     {"-l"},
+     "tag-only.pgn",
+     "start.fen",
+     "Warning: Line 1: The input ends before the game's result\n",
+     0},
 
     // "() () *": the root has children, none of them a move.
     {"EmptyVariationsFen", {}, "empty-variations.pgn", "start.fen", "", 0},
@@ -229,11 +234,29 @@ const OutputCase kOutputCases[] = {
     {"KeepGoingWithNothingAfter", {"-k"}, "bad-fen.pgn", "", kLoadError + "4: Invalid start position\n", 4},
     {"KeepGoingWithoutFailures", {"-k", "-e", "-v", "-l"}, "worked.pgn", "worked-v-l.epd", "", 0},
 
-    // Files that cannot be opened or read.
-    {"MissingFile", {"-e"}, "missing.pgn", "", "Failed to open file: missing.pgn\n", 3},
-    {"DirectoryAsFile", {}, ".", "", "Failed to open file: .\n", 3},
-    {"SwitchTakenAsFileName", {}, "-e", "", "Failed to open file: -e\n", 3},
-    {"EmptyFileName", {}, "", "", "Failed to open file: \n", 3},
+    // Files that cannot be opened or read: the line names the file as
+    // given, the next one says why.
+    {"MissingFile",
+     {"-e"},
+     "missing.pgn",
+     "",
+     "Failed to open file: missing.pgn\nmovetrace: missing.pgn: No such file or directory\n",
+     3},
+    {"DirectoryAsFile", {}, ".", "", "Failed to open file: .\nmovetrace: .: Is a directory\n", 3},
+    {"SwitchTakenAsFileName", {}, "-e", "", "Failed to open file: -e\nmovetrace: -e: No such file or directory\n", 3},
+    {"EmptyFileName", {}, "", "", "Failed to open file: \nmovetrace: : No such file or directory\n", 3},
+    {"MissingDirectoryOnThePath",
+     {},
+     "nowhere/games.pgn",
+     "",
+     "Failed to open file: nowhere/games.pgn\nmovetrace: nowhere/games.pgn: No such file or directory\n",
+     3},
+    {"FileTakenAsDirectory",
+     {},
+     "worked.pgn/games.pgn",
+     "",
+     "Failed to open file: worked.pgn/games.pgn\nmovetrace: worked.pgn/games.pgn: Not a directory\n",
+     3},
     {"ReadFailure", {}, "/proc/self/mem", "", "Error reading file: Input/output error\n", 3},
     {"ReadFailureWithKeepGoing", {"-k"}, "/proc/self/mem", "", "Error reading file: Input/output error\n", 3},
 };
@@ -311,7 +334,7 @@ TEST(E2eUsage, UnreadableFileGivesCode3) {
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     const RunResult r = RunMovetrace({"locked.pgn"}, dir.Path());
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Failed to open file: locked.pgn\n");
+    EXPECT_EQ(r.err, "Failed to open file: locked.pgn\nmovetrace: locked.pgn: Permission denied\n");
     EXPECT_EQ(r.code, 3);
 }
 

@@ -37,6 +37,9 @@ struct RunSetup {
     std::string stdoutPath;              // write standard output there, uncaptured
     bool stderrIntoStdout = false;       // one captured stream, in write order
     bool inheritIgnoredSigpipe = false;  // child starts with SIGPIPE ignored
+    // When not 0: the child's address space is limited to this many KiB
+    // (by the shell's ulimit -v, which then starts the binary).
+    long addressSpaceKiB = 0;
 };
 
 inline std::string ReadFile(const std::string& path) {
@@ -133,13 +136,18 @@ inline ChildProcess StartMovetrace(const std::vector<std::string>& args, const R
     }
 
     std::vector<std::string> argvStrings;
+    const char* program = MOVETRACE_BINARY;
+    if (setup.addressSpaceKiB > 0) {
+        program = "/bin/sh";
+        argvStrings = {"sh", "-c", "ulimit -v " + std::to_string(setup.addressSpaceKiB) + " && exec \"$0\" \"$@\""};
+    }
     argvStrings.push_back(MOVETRACE_BINARY);
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argvStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    const int started = posix_spawn(&child.pid, MOVETRACE_BINARY, &actions, &attributes, argv.data(), environ);
+    const int started = posix_spawn(&child.pid, program, &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (started != 0) throw std::runtime_error("cannot start " MOVETRACE_BINARY);

@@ -526,3 +526,66 @@ TEST(PgnParser, EachGameHasItsOwnRootComment) {
     ASSERT_EQ(m.parser.LoadGame(game, message), LoadOutcome::kLoaded);
     EXPECT_EQ(TreeText(game), "c4");
 }
+
+// What the end of the input cuts off, as the game loop takes it after each
+// load and after the skip that follows a failed one: the warning and whether
+// something was left open. Read whole and a byte at a time, where the
+// comment or string meets the end of the input outside the stream's buffer.
+TEST(PgnParser, WhatTheEndOfTheInputCutsOff) {
+    struct Case {
+        std::string input;
+        std::string warning;  // after the game, or after the skip when the load failed
+        bool unclosed;
+    };
+    const auto open = [](int line, const char* what, int opened) {
+        return "Warning: Line " + std::to_string(line) + ": " + what + " opened on line " + std::to_string(opened) +
+               " is not closed at the end of the input";
+    };
+    const auto noResult = [](int line) {
+        return "Warning: Line " + std::to_string(line) + ": The input ends before the game's result";
+    };
+    const Case cases[] = {
+        {H + "1. e4 *\n", "", false},
+        {H + "1. e4 {a\nb\n\nc", open(5, "Comment", 2), true},
+        {H + "1. e4 {a} e5 {", open(2, "Comment", 2), true},
+        {H + "1. e4 \"ab", open(2, "String", 2), true},
+        {H + "1. e4 \"ab\\", open(2, "String", 2), true},
+        {H + "1. e4 \"ab\n", noResult(3), false},  // closed by its line end
+        {H + "[Site \"ab", open(2, "Tag pair", 2), true},
+        {H + "[Site \"ab\"", open(2, "Tag pair", 2), true},
+        {H + "[Site {ab\n\n", open(4, "Comment", 2), true},  // the comment is what runs on
+        {H + "[Site \"ab\"]", noResult(2), false},
+        {H + "[Site \"ab\"] junk", noResult(2), false},  // its "]" is there
+        {H + "1. e4 e5", noResult(2), false},
+        {H + "1. e4 (1. d4) e5\n\n", noResult(4), false},
+        {H + "1. e4 Zz9 e5", noResult(2), false},  // after the invalid move too
+        {H + "1. e4 e5\n[Event \"y\"]\n1. d4 *", "", false},
+        // A failed load, then the skip after it.
+        {H + "1. e4 (1. d4 {x", open(2, "Comment", 2), true},
+        {H + "[FEN \"?\"]\n1. e4 {x\n[Event \"y\"]\n", open(5, "Comment", 3), true},
+        {H + "[FEN \"?\"]\n1. e4 \"x", open(3, "String", 3), true},
+        {H + "[FEN \"?\"]\n1. e4", "", false},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{1}}) {
+            SCOPED_TRACE(testing::PrintToString(c.input) + " in reads of " + std::to_string(chunk));
+            MemoryParser m(c.input, chunk);
+            std::string warning;
+            bool unclosed = false;
+            // As the game loop reads: every game, and the skip after a failure.
+            while (m.parser.SkipBetweenGames()) {
+                CGame game;
+                std::string message;
+                const bool failed = m.parser.LoadGame(game, message) == LoadOutcome::kFailed;
+                if (m.parser.HasInputEndWarning()) warning = m.parser.TakeInputEndWarning(unclosed);
+                if (failed) {
+                    m.parser.SkipToTagLine();
+                    if (m.parser.HasInputEndWarning()) warning = m.parser.TakeInputEndWarning(unclosed);
+                }
+                EXPECT_FALSE(m.parser.HasInputEndWarning());
+            }
+            EXPECT_EQ(warning, c.warning);
+            EXPECT_EQ(unclosed, c.unclosed);
+        }
+    }
+}

@@ -46,6 +46,7 @@ struct StructuralCase {
 
 TEST(ByteValues, StructuralBytesBetweenTwoMoves) {
     const std::string start = std::string(kStartFen) + "\n";
+    const char* const kNoResult3 = "Warning: Line 3: The input ends before the game's result\n";
     const StructuralCase cases[] = {
         // A variation from the start position in which e5 is no move of White:
         // the rest is skipped and the variation is never closed.
@@ -53,13 +54,19 @@ TEST(ByteValues, StructuralBytesBetweenTwoMoves) {
         // The game ends; what follows has no tag section.
         {')', start.c_str(), "Error loading PGN: Error: Line 2: No PGN Headers found\n", 4},
         {'*', start.c_str(), "Error loading PGN: Error: Line 2: No PGN Headers found\n", 4},
-        // The next game's tag section: a tag e5 with the value *, no moves.
-        {'[', start.c_str(), "", 0},
-        // Comments to the end of the line and to the end of the input.
-        {';', start.c_str(), "", 0},
-        {'{', start.c_str(), "", 0},
-        // A string to the end of the line, read as a move.
-        {'"', start.c_str(), "Warning: Line 2: Invalid move: 1... \" e5 *\" -- game truncated\n", 0},
+        // The next game's tag section: a tag e5 with the value *, no moves,
+        // and no result.
+        {'[', start.c_str(), kNoResult3, 0},
+        // Comments to the end of the line and to the end of the input: the
+        // result is in the comment.
+        {';', start.c_str(), kNoResult3, 0},
+        {'{', start.c_str(), "Warning: Line 3: Comment opened on line 2 is not closed at the end of the input\n", 4},
+        // A string to the end of the line, read as a move; the result is in
+        // it.
+        {'"', start.c_str(),
+         "Warning: Line 2: Invalid move: 1... \" e5 *\" -- game truncated\n"
+         "Warning: Line 3: The input ends before the game's result\n",
+         0},
     };
     ScratchDir dir;
     for (const StructuralCase& c : cases) {

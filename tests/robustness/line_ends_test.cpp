@@ -43,13 +43,19 @@ TEST_P(LineCount, MessagesNameTheLineOfLineFeeds) {
 
 const LineCountCase kLineCountCases[] = {
     {"CarriageReturnsOnly", "[Event \"x\"]\r\r1. e4 e5\r2. Nf3 Zz9\r",
-     "Warning: Line 1: Invalid move: 2... \"Zz9\" -- game truncated\n", 0},
+     "Warning: Line 1: Invalid move: 2... \"Zz9\" -- game truncated\n"
+     "Warning: Line 1: The input ends before the game's result\n",
+     0},
     {"CarriageReturnsOnlyAtTheEnd", "[Event \"x\"]\r1. e4 (1. d4\r\r",
      "Error loading PGN: Error: Line 1: Missing ')' after variation\n", 4},
     {"CarriageReturnLineFeed", "[Event \"x\"]\r\n\r\n1. e4 e5\r\n2. Nf3 Zz9\r\n",
-     "Warning: Line 4: Invalid move: 2... \"Zz9\" -- game truncated\n", 0},
+     "Warning: Line 4: Invalid move: 2... \"Zz9\" -- game truncated\n"
+     "Warning: Line 5: The input ends before the game's result\n",
+     0},
     {"LineFeedCarriageReturn", "[Event \"x\"]\n\r[Site \"y\"]\n\r\n\r1. e4 Zz9",
-     "Warning: Line 4: Invalid move: 1... \"Zz9\" -- game truncated\n", 0},
+     "Warning: Line 4: Invalid move: 1... \"Zz9\" -- game truncated\n"
+     "Warning: Line 4: The input ends before the game's result\n",
+     0},
     {"SecondGameAfterCarriageReturns", "[Event \"x\"]\r1. e4 *\r\r[Event \"y\"]\r\n1. Zz9 *",
      "Warning: Line 2: Invalid move: 1. \"Zz9\" -- game truncated\n", 0},
 };

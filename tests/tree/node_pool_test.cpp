@@ -1,9 +1,10 @@
-// Nodes made in a pool: freed into it by `delete` (through the tree's own
-// deletion) and reused by the next tree.
+// Nodes made in a pool: destroyed by the tree's own deletion, their blocks
+// taken back all at once by the pool's Reset and reused by the next tree.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tree/game_node.h"
 #include "tree/node_pool.h"
@@ -39,21 +40,39 @@ TEST(NodePoolTest, TreesAreFreedAndTheBlocksReused) {
         Grow(root, pool, 5000, first);
         EXPECT_EQ(first.size(), 5100u);
         root.DeleteChildren();
+        pool.Reset();
         Grow(root, pool, 5000, second);
     }
     // The second tree lives in the blocks of the first.
     EXPECT_EQ(first, second);
 }
 
-TEST(NodePoolTest, BlocksAreAlignedAndDistinct) {
-    CNodePool pool(1);
-    std::set<void*> blocks;
-    for (int i = 0; i < 3000; ++i) {
-        void* block = pool.Allocate();
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
-        EXPECT_TRUE(blocks.insert(block).second);
+TEST(NodePoolTest, BlocksAreAlignedDistinctAndHandedOutAgainInOrder) {
+    for (const std::size_t size : {std::size_t{1}, sizeof(CGameNode), std::size_t{13}}) {
+        SCOPED_TRACE(size);
+        CNodePool pool(size);
+        EXPECT_GE(pool.BlockSize(), size);
+        std::vector<void*> blocks;
+        for (int i = 0; i < 3000; ++i) {
+            void* block = pool.Allocate();
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(CGameNode), 0u);
+            blocks.push_back(block);
+        }
+        EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+        for (bool cleared : {false, true}) {
+            if (cleared)
+                pool.Clear();
+            else
+                pool.Reset();
+            std::vector<void*> again;
+            for (int i = 0; i < 3000; ++i) again.push_back(pool.Allocate());
+            // After a Reset the same blocks come again; after a Clear new ones.
+            if (!cleared) {
+                EXPECT_EQ(again, blocks);
+            }
+            blocks = again;
+        }
     }
-    for (void* block : blocks) pool.Release(block);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kDeepLevels = 1000000;
 
-// A short comment: one allocation, the string object.
+// A short comment: one allocation, the comment's block.
 CGameNode* AddMove(CNodePool& pool, CGameNode& parent, Move move) {
     CGameNode* child = CGameNode::Create(pool, move, 0, "c");
     parent.AddChild(child);
