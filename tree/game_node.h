@@ -99,9 +99,8 @@ public:
     // made the move (it makes every move but the last of each line of play);
     // kUnknown where it did not.
     CheckFacts::Known GetGivesCheck() const { return static_cast<CheckFacts::Known>(m_nMove >> kCheckShift); }
-    void SetGivesCheck(CheckFacts::Known givesCheck) {
-        m_nMove = (m_nMove & kMoveBits) | static_cast<uint32_t>(givesCheck) << kCheckShift;
-    }
+    // Once: a move either gives check where it is played or does not.
+    void SetGivesCheck(CheckFacts::Known givesCheck) { m_nMove |= static_cast<uint32_t>(givesCheck) << kCheckShift; }
 
     // Move-less children (containers) count too. Counted one by one.
     int GetChildCount() const;
