@@ -7,7 +7,6 @@
 #include "app/export.h"
 #include "app/game_label.h"
 #include "app/training_records.h"
-#include "pgn/game.h"
 #include "pgn/parser.h"
 #include "pgn/stream.h"
 
@@ -46,10 +45,8 @@ void ReportInputEnd(CPgnParser& parser, const CByteSource* input, CConsole& cons
 }
 
 void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* options, CConsole& console,
-             CRunEvents& events) {
+             CRunEvents& events, CGame& game) {
     CPgnParser parser(&stream);
-    // One record for all games, so that the storage of their trees is reused.
-    CGame game;
     std::string message;
     std::string labels;  // of the game, with -g
     const bool training = options->training != TrainingFormat::kNone;
@@ -104,9 +101,16 @@ int RunGames(CByteSource* input, const ExportOptions* options, CConsole& console
 }
 
 void RunGamesFrom(CByteSource* input, std::int64_t offset, std::int64_t line, const ExportOptions* options,
-                  CConsole& console, CRunEvents& events) {
+                  CConsole& console, CRunEvents& events, CGame& game) {
     // At offset 0 the stream is the start of the input, byte-order mark and all.
     std::unique_ptr<CPgnStream> stream =
         offset == 0 ? std::make_unique<CPgnStream>(input) : std::make_unique<CPgnStream>(input, offset, line);
-    RunLoop(*stream, input, options, console, events);
+    RunLoop(*stream, input, options, console, events, game);
+}
+
+void RunGamesFrom(CByteSource* input, std::int64_t offset, std::int64_t line, const ExportOptions* options,
+                  CConsole& console, CRunEvents& events) {
+    // One record for all games, so that the storage of their trees is reused.
+    CGame game;
+    RunGamesFrom(input, offset, line, options, console, events, game);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,6 +27,66 @@ constexpr auto kReadGrace = std::chrono::milliseconds(200);
 std::int64_t EndOf(const CInputChunks::Chunk& chunk) {
     return chunk.offset + static_cast<std::int64_t>(chunk.bytes.size());
 }
+
+// The scan of FindCut, chunk after chunk from `from` on: the first line
+// start where a game probably begins (a "[" after a line that begins
+// otherwise), past kCutScanLimit the first line start, at kCutHardLimit
+// wherever it is. A line begins after a line feed, and after a carriage
+// return that no line feed follows; the bytes between line ends are passed
+// over in runs (memchr), as no line begins among them.
+class CCutScan {
+public:
+    explicit CCutScan(std::int64_t from) : m_nFrom(from), m_nPos(from) {}
+    std::int64_t Pos() const { return m_nPos; }
+
+    // Scans the chunk, which holds Pos(), to its end; the cut, once found.
+    std::optional<std::int64_t> Scan(const CInputChunks::Chunk& chunk) {
+        const std::string& bytes = chunk.bytes;
+        for (std::size_t i = static_cast<std::size_t>(m_nPos - chunk.offset); i < bytes.size();) {
+            const char c = bytes[i];
+            if (m_bLineStartsNext || (m_bAfterReturn && c != '\n')) {
+                if (m_bKnowPrevious && c == '[' && m_cPreviousFirst != '[') return m_nPos;
+                if (m_nPos - m_nFrom >= kCutScanLimit) return m_nPos;
+                m_bKnowPrevious = true;
+                m_cPreviousFirst = c;
+            }
+            if (m_nPos - m_nFrom >= kCutHardLimit) return m_nPos;
+            m_bLineStartsNext = c == '\n';
+            m_bAfterReturn = c == '\r';
+            ++i;
+            ++m_nPos;
+            if (m_bLineStartsNext || m_bAfterReturn) continue;
+            const std::size_t end = NextLineEnd(bytes, i);
+            if (m_nFrom + kCutHardLimit < chunk.offset + static_cast<std::int64_t>(end))
+                return std::max(m_nPos, m_nFrom + kCutHardLimit);
+            m_nPos += static_cast<std::int64_t>(end - i);
+            i = end;
+        }
+        m_nReturn = kNoReturn;  // the next chunk is looked at afresh
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::size_t kNoReturn = static_cast<std::size_t>(-1);
+
+    // The first line feed or carriage return at or after `at`, or the end.
+    std::size_t NextLineEnd(const std::string& bytes, std::size_t at) {
+        if (m_nReturn == kNoReturn || m_nReturn < at) m_nReturn = Find(bytes, '\r', at, bytes.size());
+        return Find(bytes, '\n', at, m_nReturn);
+    }
+    static std::size_t Find(const std::string& bytes, char c, std::size_t from, std::size_t to) {
+        const void* found = from < to ? std::memchr(bytes.data() + from, c, to - from) : nullptr;
+        return found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+    }
+
+    const std::int64_t m_nFrom;
+    std::int64_t m_nPos;             // the next byte to look at
+    bool m_bLineStartsNext = false;  // the byte at m_nPos begins a line
+    bool m_bAfterReturn = false;     // the byte before m_nPos is a carriage return
+    bool m_bKnowPrevious = false;    // a whole line start was seen, whose first byte is:
+    char m_cPreviousFirst = 0;
+    std::size_t m_nReturn = kNoReturn;  // in the chunk, the next carriage return after the last look
+};
 
 }  // namespace
 
@@ -118,6 +179,12 @@ std::size_t CInputChunks::IndexOf(std::int64_t offset, const std::atomic<bool>* 
     return s.Find(offset);
 }
 
+bool CInputChunks::Has(std::int64_t offset) {
+    Shared& s = *m_pShared;
+    std::lock_guard lock(s.mutex);
+    return s.closed || offset < s.size || s.ended;
+}
+
 void CInputChunks::WakeWaiting() {
     std::lock_guard lock(m_pShared->mutex);
     m_pShared->readable.notify_all();
@@ -164,11 +231,7 @@ CInputChunks::Cut CInputChunks::FindCut(std::int64_t start, std::int64_t size, b
         index = s.Find(from);
     }
 
-    std::int64_t pos = from;
-    bool lineStartsNext = false;  // the byte at pos begins a line
-    bool afterReturn = false;     // the byte before pos is a carriage return
-    bool knowPrevious = false;    // a whole line start was seen, whose first byte is:
-    char previousFirst = 0;
+    CCutScan scan(from);
     for (;; ++index) {
         ChunkPtr chunk;
         {
@@ -176,24 +239,11 @@ CInputChunks::Cut CInputChunks::FindCut(std::int64_t start, std::int64_t size, b
             chunk = s.At(index);
             if (chunk == nullptr) {
                 if (s.ended || s.closed) return {s.size, Cut::Kind::kEnd};
-                if (!wait) return {pos, Cut::Kind::kNotReady};
-                return {pos, Cut::Kind::kInside};  // the end of what is read serves
+                if (!wait) return {scan.Pos(), Cut::Kind::kNotReady};
+                return {scan.Pos(), Cut::Kind::kInside};  // the end of what is read serves
             }
         }
-        const std::string& bytes = chunk->bytes;
-        for (std::size_t i = static_cast<std::size_t>(pos - chunk->offset); i < bytes.size(); ++i, ++pos) {
-            const char c = bytes[i];
-            if (lineStartsNext || (afterReturn && c != '\n')) {
-                if (knowPrevious && c == '[' && previousFirst != '[') return {pos, Cut::Kind::kInside};
-                if (pos - from >= kCutScanLimit) return {pos, Cut::Kind::kInside};
-                knowPrevious = true;
-                previousFirst = c;
-            }
-            if (pos - from >= kCutHardLimit) return {pos, Cut::Kind::kInside};
-            lineStartsNext = c == '\n';
-            afterReturn = c == '\r';
-        }
-        pos = EndOf(*chunk);
+        if (const std::optional<std::int64_t> cut = scan.Scan(*chunk)) return {*cut, Cut::Kind::kInside};
     }
 }
 

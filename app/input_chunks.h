@@ -52,6 +52,9 @@ public:
     // `giveUp` is set (see WakeWaiting) before the byte is read.
     static constexpr std::size_t kReleased = static_cast<std::size_t>(-1);
     std::size_t IndexOf(std::int64_t offset, const std::atomic<bool>* giveUp = nullptr);
+    // Whether IndexOf would answer at once for this offset: the byte is read,
+    // the input ended, or the store is closed.
+    bool Has(std::int64_t offset);
     // Wakes the threads that wait in IndexOf, to look at their `giveUp`.
     void WakeWaiting();
     // The chunk with this index (from IndexOf, which waits for it); null

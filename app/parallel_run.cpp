@@ -18,52 +18,59 @@
 // past `stop` to the first fresh start at or after it, its end. The merge
 // keeps, in `expected`, the offset at which the single-thread run's next
 // game begins: 0 at first, then the end of the segment last written. It
-// takes the oldest segment over from there (CSegment::TakeOver): what the
-// segment recorded from its fresh start at `expected` is written out and its
-// events go to the run's decider; from there on it is the single-thread run,
-// by the argument above, up to its own end, which the single-thread run
-// reaches too. If it has not got there yet, it goes on "live": its output
-// goes straight to the run's console and its events straight to the
-// decider, as it makes them, while the merge waits for it to end. A segment
-// that recorded no fresh start at `expected` (it began inside a comment that
-// holds tag-like lines, say) is read again from `expected`, live; one that
-// no worker has begun is read from there, live, by the merge itself; one
-// that ends before `expected` (the segment before ran over it) is dropped.
-// Nothing depends on where the segments are cut: a bad cut costs time,
-// never bytes.
+// waits for the oldest segment to be read, unless that segment waits itself
+// (for room in the store, or for input), and takes it over from there
+// (CSegment::TakeOver): what the segment recorded from its fresh start at
+// `expected` is written out and its events go to the run's decider; from
+// there on it is the single-thread run, by the argument above, up to its
+// own end, which the single-thread run reaches too. A segment not read to
+// its end (it stopped at its read limit, or still waits) is written out only
+// up to the last fresh start F that it recorded; the merge then reads on
+// from F itself, "live": a reader opened at F, its output straight into the
+// run's console and its events straight to the decider, up to the
+// segment's end (ReadOn). So is a segment that recorded no fresh start at
+// `expected` (it began inside a comment that holds tag-like lines, say),
+// from `expected`, and one that no worker has begun; one that ends before
+// `expected` (the segment before ran over it) is dropped. Nothing depends
+// on where the segments are cut: a bad cut costs time, never bytes.
 //
 // Nothing of the single-thread run that is not output is decided in the
 // segments: their records hold the events of the game loop at their places
 // (segment_record.h), and the decider is told them, in input order, as the
-// output before each is written, or by the live segment as they happen. So
-// the decider is told what the single-thread run tells it, at the same
-// places of the output, and ends the run where that run ends. Output goes
-// out in the very writes that the single-thread run makes
+// output before each is written, or by the merge's own reader as they
+// happen. So the decider is told what the single-thread run tells it, at the
+// same places of the output, and ends the run where that run ends. Output
+// goes out in the very writes that the single-thread run makes
 // (CConsole::WriteLines), so a failed write and the messages among the lines
-// fall exactly where they fall there; and on a terminal, where that run
-// writes each line as it is made, so does the live segment: the lines of a
-// game that has come through a pipe do not wait for the next game.
+// fall exactly where they fall there; and where input comes slowly (a pipe),
+// the segment that waits for it is taken over and read on live, each line
+// written as it is made: the lines of a game do not wait for the next game.
 //
 // Memory. The input is kept from the oldest byte still needed on, and read
-// no further than a fixed read-ahead beyond it (input_chunks.h). The live
-// segment releases what lies more than kKeptBehind behind its reader as it
-// reads, and the merge what lies before `expected`: no later game start of
-// the run lies there (see kKeptBehind), so no byte is released that the run
-// will write from. A segment whose reader asks for a released byte ends
-// there as if the input ended; it was then behind every place that the run
-// will be written from, so it has recorded no fresh start at any, and is
-// read again should it come to be the oldest. A segment ahead of the run
-// reads no more than a margin past its stop, and records only while the
-// run's record budget has room; else it waits to be live or dropped. The
-// merge never waits for a segment that is not live, and the live one waits
-// for nothing but its input (within the read-ahead) and its output, so those
-// waits end. Thus -j holds what the single-thread run holds (the live
-// segment's game), plus the read-ahead, the budget and the buffers of the
-// segments in flight, all fixed by the number of threads: a stretch of input
-// without a game start, or one huge game, is not kept whole.
+// no further than a fixed read-ahead beyond it (input_chunks.h). The merge's
+// reader releases what lies more than kKeptBehind behind it as it reads, and
+// the merge what lies before `expected`: no later game start of the run lies
+// there (see kKeptBehind), so no byte is released that the run will write
+// from. A segment whose reader asks for a released byte ends there as if
+// the input ended; it was then behind every place that the run will be
+// written from, so it has recorded no fresh start at any, and is read again
+// should it come to be the oldest. A segment reads no more than a margin past
+// its stop and a limit from its start (so that what its worker holds of a
+// game is bounded), and records only into the blocks of the run's store,
+// which has a fixed number of them (so that the records hold no more,
+// whatever the output per byte of input), or waits. The merge never waits
+// for a segment that waits, nor does its reader wait for anything but its
+// input (within the read-ahead) and its output, so those waits end. Thus -j
+// holds what the single-thread run holds (the merge's reader's game, in one
+// record kept from game to game, as there), plus, all fixed by the number of
+// threads: the read-ahead, the store, and for each worker its loop's console
+// and its game within the read limit. The segment objects hold no storage of
+// their own, and there are never more of them than the window, the workers
+// and one.
 #include "app/parallel_run.h"
 
 #include <algorithm>
+#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -75,16 +82,18 @@
 #include <vector>
 
 #include "app/exit_codes.h"
+#include "app/game_loop.h"
 #include "app/input_chunks.h"
 #include "app/segment_record.h"
+#include "pgn/game.h"
 #include "pgn/stream.h"
 
 namespace {
 
 constexpr std::int64_t kNoStop = std::numeric_limits<std::int64_t>::max();
 
-// The bytes behind the reader of a live segment that stay: more than the
-// game loop's stream may not have delivered when it reads. The stream reads
+// The bytes behind the merge's reader that stay: more than the game loop's
+// stream may not have delivered when it reads. The stream reads
 // its source only once it has delivered every byte it read before (at the
 // very start, until it has a byte-order mark's worth), of which it may have
 // pushed back up to its ring's size; and a game that it reads later begins
@@ -126,6 +135,8 @@ public:
 
 private:
     void Work() {
+        // The game record of this thread's loop, kept from segment to segment.
+        CGame game;
         for (;;) {
             CSegment* segment;
             {
@@ -135,7 +146,7 @@ private:
                 segment = m_queue.front();
                 m_queue.pop_front();
             }
-            segment->Read();
+            segment->Read(game);
         }
     }
 
@@ -146,15 +157,16 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The segments of a run: those in flight, in input order, and the storage of
-// those written out, reused for new ones (the records of the segments are
-// about the same size, and reusing them spares the allocations and the page
-// faults of fresh memory).
+// The segments of a run: those in flight, in input order, those done with
+// that a worker may still be reading, and those done with for good, reused
+// for new ones. No more than `most` of them are ever made: the window in
+// flight, and one for each worker that may still be reading a segment done
+// with.
 class CSegments {
 public:
-    explicit CSegments(const SegmentRun& run) : m_run(run) {}
+    CSegments(const SegmentRun& run, std::size_t most) : m_run(run), m_nMost(most) {}
 
-    std::unique_ptr<CSegment> New(std::int64_t start, std::int64_t stop, bool live) {
+    std::unique_ptr<CSegment> New(std::int64_t start, std::int64_t stop) {
         for (auto it = m_retired.begin(); it != m_retired.end();) {
             if ((*it)->IsRead()) {
                 m_spare.push_back(std::move(*it));
@@ -165,12 +177,14 @@ public:
         }
         std::unique_ptr<CSegment> segment;
         if (m_spare.empty()) {
+            assert(m_nMade < m_nMost);
             segment = std::make_unique<CSegment>(m_run);
+            ++m_nMade;
         } else {
             segment = std::move(m_spare.back());
             m_spare.pop_back();
         }
-        segment->Reset(start, stop, live);
+        segment->Reset(start, stop);
         return segment;
     }
     // A segment done with, which a worker may still be reading.
@@ -185,104 +199,185 @@ public:
 
 private:
     const SegmentRun& m_run;
+    [[maybe_unused]] const std::size_t m_nMost;  // checked in a build with assertions
+    std::size_t m_nMade = 0;
     std::vector<std::unique_ptr<CSegment>> m_retired;
     std::vector<std::unique_ptr<CSegment>> m_spare;
 };
 
+// The input from an offset on, as the merge's own reader reads it: the bytes
+// more than kKeptBehind behind it are released as it goes.
+class CReleasingSource : public CByteSource {
+public:
+    CReleasingSource(CInputChunks& chunks, std::int64_t offset) : m_chunks(chunks), m_source(chunks, offset) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        // Read no more, by this reader nor by any segment the run will write
+        // (see the top of this file).
+        m_chunks.Release(m_source.GetOffset() - kKeptBehind);
+        const std::size_t n = m_source.Read(buffer, size);
+        if (n == 0 && m_source.HasError()) SetError(m_source.GetError());
+        return n;
+    }
+
+private:
+    CInputChunks& m_chunks;
+    CChunkSource m_source;
+};
+
+// The events of the merge's own reader: the run's decider's, but for the
+// end of the segment it reads, the first game that begins freshly at or
+// after `stop`.
+class CReadOnEvents final : public CRunEvents {
+public:
+    CReadOnEvents(CRunDecider& decider, std::int64_t stop) : m_decider(decider), m_nStop(stop) {}
+
+    bool GameStarts(std::optional<std::int64_t> freshStart) override {
+        if (freshStart && *freshStart >= m_nStop) {
+            m_end = *freshStart;
+            return false;
+        }
+        return m_decider.GameStarts(freshStart);
+    }
+    bool LoadFailed(const FailedLoad& failure) override { return m_decider.LoadFailed(failure); }
+    bool GameWritten(bool cutShort) override { return m_decider.GameWritten(cutShort); }
+    void ReadFailed() override { m_decider.ReadFailed(); }
+    void InputEnded() override { m_decider.InputEnded(); }
+    void EndedUnclosed() override { m_decider.EndedUnclosed(); }
+
+    // Where the segment ended, once it has; nothing when the run ended in it.
+    std::optional<std::int64_t> End() const { return m_end; }
+
+private:
+    CRunDecider& m_decider;
+    const std::int64_t m_nStop;
+    std::optional<std::int64_t> m_end;
+};
+
+// Reads the segment that ends at `stop` from `offset`, where the run is (a
+// fresh start, or 0), on this thread, live: as the single-thread run reads
+// it, into the run's console and decider. Returns where the run goes on;
+// nothing when it ended.
+std::optional<std::int64_t> ReadOn(const SegmentRun& run, CGame& game, std::int64_t offset, std::int64_t stop) {
+    CReleasingSource input(run.chunks, offset);
+    CReadOnEvents events(run.decider, stop);
+    const std::int64_t line = offset == 0 ? 1 : run.chunks.LineAt(offset);
+    RunGamesFrom(&input, offset, line, run.options, run.console, events, game);
+    return events.End();
+}
+
 // Writes out the part of the oldest segment in flight that the single-thread
 // run writes, from `expected`, where that run is: a game begins there
 // freshly. Returns where the run goes on after it; nothing when the run
-// ended.
-std::optional<std::int64_t> WriteOut(CSegment& segment, std::int64_t expected, CWorkers& workers, CSegments& segments) {
+// ended. `game` is the game record of the merge's own reader.
+std::optional<std::int64_t> WriteOut(const SegmentRun& run, CSegment& segment, std::int64_t expected, CWorkers& workers,
+                                     CGame& game) {
     // The segment before ran over it.
     if (segment.Start() != 0 && expected >= segment.Stop()) {
         if (!workers.TakeBack(&segment)) segment.Cancel();
         return expected;
     }
-    // Not begun: read here, live, from where the run is.
-    if (workers.TakeBack(&segment)) {
-        segment.Reset(expected, segment.Stop(), true);
-        segment.Read();
-        return segment.End();
-    }
-    switch (segment.TakeOver(expected)) {
-        case CSegment::Taken::kLive:
-            segment.WaitRead();
-            return segment.End();
-        case CSegment::Taken::kEnded:
-            return segment.End();
-        case CSegment::Taken::kRunEnded:
-            segment.Cancel();
+    // Not begun: read here, from where the run is.
+    if (workers.TakeBack(&segment)) return ReadOn(run, game, expected, segment.Stop());
+    segment.WaitSettled();
+    const CSegment::Taken taken = segment.TakeOver(expected);
+    switch (taken.kind) {
+        case CSegment::Taken::Kind::kEnded:
+            return taken.next;
+        case CSegment::Taken::Kind::kRunEnded:
             return std::nullopt;
-        case CSegment::Taken::kNoStart:
+        case CSegment::Taken::Kind::kReadOn:
             break;
     }
-    // Its reader never was where the run is (it began inside a comment that
-    // holds tag-like lines, say): read again from there, here, live.
-    segment.Cancel();
-    std::unique_ptr<CSegment> again = segments.New(expected, segment.Stop(), true);
-    again->Read();
-    const std::optional<std::int64_t> end = again->End();
-    segments.Retire(std::move(again));
-    return end;
+    return ReadOn(run, game, taken.next, segment.Stop());
+}
+
+// The sizes of a threaded run, from its settings.
+struct RunSizes {
+    explicit RunSizes(const ParallelSettings& settings)
+        : threads(std::max(settings.threads, 2)),
+          window(static_cast<std::size_t>(threads) * 3 + 3),
+          segmentSize(static_cast<std::int64_t>(settings.segmentSize)),
+          readPast(segmentSize),
+          readAhead(std::max(static_cast<std::int64_t>(window) * (segmentSize + readPast), kKeptBehind) +
+                    2 * static_cast<std::int64_t>(settings.chunkSize)),
+          blockSize(std::max(settings.recordBlock, CRecordStore::kMinBlockSize)),
+          blocks(static_cast<std::size_t>(threads) * settings.recordBudget / blockSize) {}
+
+    int threads;
+    // Segments in flight: enough to keep every worker busy while the oldest
+    // is written (segments differ in their games, and so in time), and no
+    // more, so that memory does not grow with the input.
+    std::size_t window;
+    std::int64_t segmentSize;
+    // A segment reads at most this far past its stop.
+    std::int64_t readPast;
+    // Room for every segment in flight to read its part and the margin past
+    // it (else the last ones wait for the oldest to be written), and for the
+    // bytes that the merge's reader keeps behind it.
+    std::int64_t readAhead;
+    // What the segments ahead of the run may record: a few of their records
+    // for each thread.
+    std::size_t blockSize;
+    std::size_t blocks;
+};
+
+// The merge: cuts the input into segments for the workers, and writes them
+// out in input order, until the run ends or the input does.
+void Merge(const SegmentRun& run, const RunSizes& sizes, CSegments& segments, CWorkers& workers, CGame& game) {
+    std::int64_t next = 0;      // where the next segment begins
+    std::int64_t expected = 0;  // where the run is: a game begins there freshly
+    bool allCut = false;
+    for (;;) {
+        // New segments while the window has room and their input is there;
+        // with none in flight, the run waits for input. None begins before
+        // the game where the run is (after a long game, say), nor in input
+        // released.
+        next = std::max({next, expected, run.chunks.KeptFrom()});
+        while (!allCut && segments.inFlight.size() < sizes.window) {
+            const CInputChunks::Cut cut = run.chunks.FindCut(next, sizes.segmentSize, segments.inFlight.empty());
+            if (cut.kind == CInputChunks::Cut::Kind::kNotReady) break;
+            allCut = cut.kind == CInputChunks::Cut::Kind::kEnd;
+            segments.inFlight.push_back(segments.New(next, allCut ? kNoStop : cut.offset));
+            workers.Add(segments.inFlight.back().get());
+            next = cut.offset;
+        }
+        std::unique_ptr<CSegment> oldest = std::move(segments.inFlight.front());
+        segments.inFlight.pop_front();
+        const std::optional<std::int64_t> end = WriteOut(run, *oldest, expected, workers, game);
+        segments.Retire(std::move(oldest));
+        if (!end || run.decider.HasEnded()) return;
+        expected = *end;
+        // The input before where the run is is needed no more (a segment
+        // that still reads there ends, see the top of this file).
+        run.chunks.Release(expected);
+        if (segments.inFlight.empty() && allCut) return;
+    }
 }
 
 }  // namespace
 
 int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole& console,
                      const ParallelSettings& settings, CRunDecider& decider, bool& leftReaderBehind) {
-    const int threads = std::max(settings.threads, 2);
-    // Segments in flight: enough to keep every worker busy while the oldest
-    // is written (segments differ in their games, and so in time), and no
-    // more, so that memory does not grow with the input.
-    const std::size_t window = static_cast<std::size_t>(threads) * 3 + 3;
-    const auto segmentSize = static_cast<std::int64_t>(settings.segmentSize);
-    const auto chunkSize = static_cast<std::int64_t>(settings.chunkSize);
-    // A segment ahead of the run reads at most this far past its stop.
-    const std::int64_t readPast = segmentSize;
-    // Room for every segment in flight to read its part and the margin past
-    // it (else the last ones wait for the oldest to be written), and for the
-    // bytes that the live segment keeps behind it.
-    const std::int64_t readAhead =
-        std::max(static_cast<std::int64_t>(window) * (segmentSize + readPast), kKeptBehind) + 2 * chunkSize;
-
-    CInputChunks chunks(input, settings.chunkSize, readAhead);
-    // What the segments not live may record: a few of their records for
-    // each thread.
-    CRecordBudget budget(static_cast<std::size_t>(threads) * settings.recordBudget);
-    const SegmentRun run{chunks, options, console, decider, budget, budget.Share(window), readPast, kKeptBehind};
+    const RunSizes sizes(settings);
+    CInputChunks chunks(input, settings.chunkSize, sizes.readAhead);
+    CRecordStore store(sizes.blockSize, sizes.blocks);
+    const SegmentRun run{chunks,
+                         options,
+                         console,
+                         decider,
+                         store,
+                         sizes.readPast,
+                         static_cast<std::int64_t>(settings.gameReadLimit),
+                         static_cast<std::int64_t>(settings.longGame)};
+    // The game record of the merge's own reader, kept from game to game as
+    // in the single-thread run.
+    CGame game;
     {
         // The segments outlive the workers that read them.
-        CSegments segments(run);
-        CWorkers workers(threads);
-        std::int64_t next = 0;      // where the next segment begins
-        std::int64_t expected = 0;  // where the run is: a game begins there freshly
-        bool allCut = false;
-        for (;;) {
-            // New segments while the window has room and their input is
-            // there; with none in flight, the run waits for input. None
-            // begins before the game where the run is (after a long game,
-            // say), nor in input released.
-            next = std::max({next, expected, chunks.KeptFrom()});
-            while (!allCut && segments.inFlight.size() < window) {
-                const CInputChunks::Cut cut = chunks.FindCut(next, segmentSize, segments.inFlight.empty());
-                if (cut.kind == CInputChunks::Cut::Kind::kNotReady) break;
-                allCut = cut.kind == CInputChunks::Cut::Kind::kEnd;
-                segments.inFlight.push_back(segments.New(next, allCut ? kNoStop : cut.offset, false));
-                workers.Add(segments.inFlight.back().get());
-                next = cut.offset;
-            }
-            std::unique_ptr<CSegment> oldest = std::move(segments.inFlight.front());
-            segments.inFlight.pop_front();
-            const std::optional<std::int64_t> end = WriteOut(*oldest, expected, workers, segments);
-            segments.Retire(std::move(oldest));
-            if (!end || decider.HasEnded()) break;
-            expected = *end;
-            // The input before where the run is is needed no more (a
-            // segment that still reads there ends, see the top of this file).
-            chunks.Release(expected);
-            if (segments.inFlight.empty() && allCut) break;
-        }
+        CSegments segments(run, sizes.window + static_cast<std::size_t>(sizes.threads));
+        CWorkers workers(sizes.threads);
+        Merge(run, sizes, segments, workers, game);
         // Segments still running end at once, their input gone.
         segments.CancelAll();
         chunks.Close();

@@ -7,11 +7,11 @@
 // own (segment_record.h) and stops at the first game it can prove to begin
 // at or after the segment's end. The records are written out in input order,
 // each from the game at which the one before it really ended, and the
-// events recorded in them go to the run's decider as they are written; the
-// segment being written, once it is known to be where the run is, writes the
-// rest of its output and tells its events itself as it goes. See
-// parallel_run.cpp for why that gives the bytes of the single-thread run,
-// and for why memory is bounded by the number of threads.
+// events recorded in them go to the run's decider as they are written; where
+// a segment could not be read to its end, the run reads on itself from the
+// last game that begins freshly in its record, as the single-thread run
+// does. See parallel_run.cpp for why that gives the bytes of the
+// single-thread run, and for why memory is bounded by the number of threads.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +25,19 @@ struct ParallelSettings {
     int threads = 2;                       // worker threads, 2 or more
     std::size_t segmentSize = 128 * 1024;  // the input bytes of a segment, at least
     std::size_t chunkSize = 256 * 1024;    // the unit in which the input is read and kept
-    // The bytes that the segments ahead of the one being written may hold
-    // recorded, for each thread.
+    // The bytes of storage that the records of the segments ahead of the
+    // one being written may hold, for each thread, in blocks of
+    // `recordBlock` bytes (CRecordStore::kMinBlockSize at least).
     std::size_t recordBudget = 4 << 20;
+    std::size_t recordBlock = 64 << 10;
+    // The input bytes of one game that a segment reads, at most (from where
+    // the game begins, or the segment before its first game): what a worker
+    // holds of a game is bounded by it.
+    std::size_t gameReadLimit = 256 << 10;
+    // The merge waits for the oldest segment to be read, but not while that
+    // is in a game that has gone on for more than this: the merge reads on
+    // from that game itself.
+    std::size_t longGame = 64 << 10;
 };
 
 // Returns the exit code of RunGames on the same input with the same decider,

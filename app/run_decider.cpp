@@ -16,6 +16,11 @@ bool CRunDecider::LoadFailed(const FailedLoad& failure) {
     return GameEnded();
 }
 
+// The answer of LoadFailed above: GameEnded ends the run only with -s.
+bool CRunDecider::GoesOnAfter(const FailedLoad& failure) const {
+    return m_rules.MayGoOnAfter(failure) && !m_rules.singleGame;
+}
+
 bool CRunDecider::GameWritten(bool cutShort) {
     // Standard output closed by its reader, or failing: nothing more can be
     // written, and the caller tells the two apart.

@@ -7,9 +7,8 @@
 // closed, and the exit code. The plain run hands it the events as they
 // happen; the threaded run (parallel_run.h) records the events of each
 // segment among its output (segment_record.h) and its merge hands them to
-// the same decider in input order, as it writes the segments out, until a
-// segment is where the run is: that one then hands the decider its events
-// itself, as they happen, as the plain run does.
+// the same decider in input order, as it writes the segments out, and where
+// it reads on itself, as they happen, as the plain run does.
 //
 // A new rule of the run goes into CRunDecider and nowhere else: "stop after
 // N games", say, into GameEnded, which -s uses already.
@@ -42,32 +41,61 @@ struct RunRules {
     // input fails on line 1 in its first game, which is not one.
     bool ShowsCompressedInput(const FailedLoad& failure) const { return inputLooksCompressed && failure.line == 1; }
     // Whether the run can go on after this failed load, whatever came
-    // before it: with -k, unless nothing after it can be PGN. A segment of
-    // the threaded run, which knows nothing of what came before it, reads
-    // on past a failure exactly where this holds.
+    // before it: with -k, unless nothing after it can be PGN. The
+    // decider's rule (CRunDecider::GoesOnAfter); asked only there.
     bool MayGoOnAfter(const FailedLoad& failure) const { return keepGoing && !ShowsCompressedInput(failure); }
 };
 
-// What the game loop tells of its run, in input order; the answers say
-// whether it reads on.
+// What the game loop (RunGamesFrom) tells of its run, and the answers by
+// which it goes on. The contract, for the loop and for whoever implements
+// the events (the decider; a segment of the threaded run, which records
+// them; the threaded run's own reader, which hands them to the decider):
+//
+//   GameStarts   a game begins, before it is loaded; false: it is not read,
+//                and the loop ends
+//   LoadFailed   the game failed to load, after its message; true: the loop
+//                reads on at the next line that begins with a tag pair
+//   GameWritten  the game is written, after its warnings and its lines;
+//                true: the loop goes on to the next game
+//   ReadFailed   reading the input failed, after its message; the loop ends
+//   InputEnded   the input holds no more games; the loop ends
+//   EndedUnclosed the input ended inside a comment, tag pair or string,
+//                after its warning; the loop goes on as it would
+//
+// Order, in input order:
+//   { GameStarts [EndedUnclosed] (LoadFailed [EndedUnclosed] | GameWritten | ReadFailed) }
+//     [ReadFailed | InputEnded]
+// (EndedUnclosed comes at most once in a run, where the end of the input is
+// met: inside the game, or in the skip to the next tag line after it.)
+// Each GameStarts answered true is followed by exactly one of LoadFailed,
+// GameWritten and ReadFailed (a read that fails inside the game); nothing
+// follows a false answer, ReadFailed or InputEnded.
+// When: on the thread that runs the loop, once everything the loop wrote
+// before the event has been given to its console (which may still hold it
+// in its buffer), and before anything after it.
+// What each may do: wait (the loop waits with it: a segment waits for room
+// for its record); flush the loop's console (a segment does, so that the
+// output before the event is handed over first); ask the run's console
+// whether standard output is still usable (the decider does, at
+// GameWritten); and end the loop by a false answer. None reads the loop's
+// input. The answers of GameStarts and LoadFailed depend only on the run's
+// rules and the event, never on what came before (CRunDecider::GoesOnAfter),
+// so that a segment read ahead of the run gives them as the run will.
 class CRunEvents {
 public:
     virtual ~CRunEvents() = default;
 
-    // A game begins. freshStart: its offset in the input, when the reader's
-    // state there is one that a fresh read from that offset shares (the
-    // game's "[" is the next thing read, and no token is pushed back that a
-    // fresh read would not have). False: the game is not read.
+    // freshStart: the game's offset in the input, when the reader's state
+    // there is one that a fresh read from that offset shares (the game's
+    // "[" is the next thing read, and no token is pushed back that a fresh
+    // read would not have).
     virtual bool GameStarts(std::optional<std::int64_t> freshStart) = 0;
-    // A game failed to load. True: reading goes on at the next line that
-    // begins with a tag pair.
+    // failure: the line that the loader's message names.
     virtual bool LoadFailed(const FailedLoad& failure) = 0;
-    // A game's lines are written; cutShort: its main line was cut short at
-    // an invalid move (CGame::IsCutShort).
+    // cutShort: the game's main line was cut short at an invalid move
+    // (CGame::IsCutShort).
     virtual bool GameWritten(bool cutShort) = 0;
-    // Reading the input failed, and its message is written; the loop ends.
     virtual void ReadFailed() = 0;
-    // The input holds no more games; the loop ends.
     virtual void InputEnded() = 0;
     // The input ended inside a comment, tag pair or string, and its warning
     // is written: what was read before stands, and the loop goes on, but
@@ -94,6 +122,11 @@ public:
     CRunDecider(const RunRules& rules, const CConsole& console) : m_rules(rules), m_console(console) {}
 
     const RunRules& Rules() const { return m_rules; }
+    // What LoadFailed answers to this failure, whatever came before it (the
+    // answer does not depend on it): a segment of the threaded run, which
+    // knows nothing of what came before it, reads on past a failure
+    // exactly where this holds.
+    bool GoesOnAfter(const FailedLoad& failure) const;
     // The observer (not owned) is told of the games from now on; null for none.
     void SetObserver(CRunObserver* observer) { m_pObserver = observer; }
 

@@ -1,16 +1,17 @@
 #include "app/run_progress.h"
 
+#include "text/newlines.h"
+
 namespace {
 
 // One writer at a time; the atomics only let the line's thread read.
-void Increment(std::atomic<std::int64_t>& count) {
-    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+void Add(std::atomic<std::int64_t>& count, std::int64_t more) {
+    count.store(count.load(std::memory_order_relaxed) + more, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 CRunProgress::CRunProgress(CConsole& console, const CCountingSource& input) : m_console(console), m_input(input) {
-    m_console.CountLines();
     m_console.SetHook(this);
 }
 
@@ -32,25 +33,26 @@ ProgressFigures CRunProgress::GetFigures() const {
     ProgressFigures figures;
     figures.bytes = m_input.GetCount();
     figures.games = m_nGames.load(std::memory_order_relaxed);
-    figures.positions = m_console.GetLinesWritten();
+    figures.positions = m_nLines.load(std::memory_order_relaxed);
     figures.failedLoads = m_nFailedLoads.load(std::memory_order_relaxed);
     figures.cutShort = m_nCutShort.load(std::memory_order_relaxed);
     return figures;
 }
 
 void CRunProgress::GameWritten(bool cutShort) {
-    Increment(m_nGames);
-    if (cutShort) Increment(m_nCutShort);
+    Add(m_nGames, 1);
+    if (cutShort) Add(m_nCutShort, 1);
 }
 
-void CRunProgress::LoadFailed() { Increment(m_nFailedLoads); }
+void CRunProgress::LoadFailed() { Add(m_nFailedLoads, 1); }
 
-void CRunProgress::BeforeMessage(std::string_view) {
-    if (m_pLine) m_pLine->BeginMessage();
-}
+void CRunProgress::Written(std::string_view bytes) { Add(m_nLines, CountNewlines(bytes)); }
 
-void CRunProgress::AfterMessage() {
-    if (m_pLine) m_pLine->EndMessage();
+void CRunProgress::WriteMessage(const std::function<void()>& write) {
+    if (m_pLine)
+        m_pLine->WriteMessage(write);
+    else
+        write();
 }
 
 void CRunProgress::OutputClosed() {

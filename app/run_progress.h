@@ -2,13 +2,15 @@
 // reports, so that a run on several threads counts what a run on one thread
 // counts at the same place of the output: the games from its decider
 // (CRunObserver, told in input order as the output is written, also of
-// the games cut short), the position lines from its console and the bytes
-// from its input. Shown on a terminal, when asked,
-// by a progress line (platform/progress_line.h), which the messages erase.
+// the games cut short), the position lines as they leave its console (the
+// newlines of the bytes its hook is told of) and the bytes from its input.
+// Shown on a terminal, when asked, by a progress line
+// (platform/progress_line.h), which the messages erase.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -20,9 +22,8 @@
 
 class CRunProgress final : public CRunObserver, public CConsoleHook {
 public:
-    // Counts the lines and the messages of the console, which it hooks
-    // until it is destroyed, and the bytes given by `input`; both must
-    // outlive it.
+    // Counts the lines of the console, which it hooks until it is
+    // destroyed, and the bytes given by `input`; both must outlive it.
     CRunProgress(CConsole& console, const CCountingSource& input);
     ~CRunProgress() override;
     CRunProgress(const CRunProgress&) = delete;
@@ -40,13 +41,14 @@ public:
 
     void GameWritten(bool cutShort) override;
     void LoadFailed() override;
-    void BeforeMessage(std::string_view text) override;
-    void AfterMessage() override;
+    void Written(std::string_view bytes) override;
+    void WriteMessage(const std::function<void()>& write) override;
     void OutputClosed() override;
 
 private:
     CConsole& m_console;
     const CCountingSource& m_input;
+    std::atomic<std::int64_t> m_nLines{0};
     std::atomic<std::int64_t> m_nGames{0};
     std::atomic<std::int64_t> m_nFailedLoads{0};
     std::atomic<std::int64_t> m_nCutShort{0};

@@ -1,68 +1,247 @@
 #include "app/segment_record.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "app/game_loop.h"
 
-std::optional<std::size_t> FindFreshStart(const CConsoleRecord& record, std::int64_t offset) {
-    for (std::size_t i = 0; i < record.events.size(); ++i) {
-        const CConsoleRecord::Event& event = record.events[i];
-        if (event.kind == kMarkFreshStart && event.value == offset) return i;
+namespace {
+
+using Kind = CSegmentRecord::Kind;
+
+// a + b, no more than the largest offset; b is not negative.
+std::int64_t Plus(std::int64_t a, std::int64_t b) {
+    return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
+}
+
+}  // namespace
+
+bool CSegmentRecord::Next(Place& place, Entry& entry) const {
+    while (place.block < m_blocks.size() && place.at >= m_blocks[place.block].used) {
+        ++place.block;
+        place.at = 0;
     }
+    if (place.block >= m_blocks.size()) return false;
+    const char* at = m_blocks[place.block].data + place.at;
+    Header header;
+    std::memcpy(&header, at, kHeader);
+    entry = {header.kind, header.value, std::string_view(at + kHeader, header.size)};
+    place.at += kHeader + header.size;
+    return true;
+}
+
+// What a block takes of an entry is counted low: a run of lines is cut after
+// a newline, so that a block with room for `w` bytes after the header takes
+// at least w - (kLongLine - 1) bytes of a longer run once w >= kLongLine (a
+// line is kLongLine bytes at most, its newline included); a long line or a
+// message is cut anywhere, each piece with a header of its own.
+std::size_t CSegmentRecord::BlocksNeeded(Kind kind, std::size_t bytes) const {
+    const bool lines = kind == Kind::kLines;
+    const std::size_t cutLoss = lines ? CConsole::kLongLine - 1 : 0;
+    std::size_t left = bytes;
+    // Takes what a block with `room` takes of the entry; true once all of it.
+    const auto fill = [&](std::size_t room) {
+        if (room < kHeader) return false;
+        const std::size_t w = room - kHeader;
+        if (left <= w) return true;
+        if (!lines || w >= CConsole::kLongLine) left -= w - cutLoss;
+        return false;
+    };
+    for (std::size_t i = m_nWriting; i < m_blocks.size(); ++i)
+        if (fill(m_nBlockSize - m_blocks[i].used)) return 0;
+    // Each new block but the last takes at least `each`, the last all that is
+    // left of its room.
+    const std::size_t w = m_nBlockSize - kHeader;
+    const std::size_t each = w - cutLoss;
+    return 1 + (left > w ? (left - w + each - 1) / each : 0);
+}
+
+void CSegmentRecord::NextBlock() {
+    ++m_nWriting;
+    assert(m_nWriting < m_blocks.size());
+}
+
+void CSegmentRecord::Put(Kind kind, std::int64_t value, std::string_view bytes) {
+    Block& block = m_blocks[m_nWriting];
+    const Header header{kind, static_cast<std::uint32_t>(bytes.size()), value};
+    std::memcpy(block.data + block.used, &header, kHeader);
+    if (!bytes.empty()) std::memcpy(block.data + block.used + kHeader, bytes.data(), bytes.size());
+    block.used += kHeader + bytes.size();
+}
+
+void CSegmentRecord::AddLines(std::string_view lines) {
+    while (!lines.empty()) {
+        std::size_t n = 0;
+        if (Room() > kHeader) {
+            const std::size_t w = Room() - kHeader;
+            if (lines.size() <= w) {
+                n = lines.size();
+            } else if (const void* last = ::memrchr(lines.data(), '\n', w)) {
+                n = static_cast<std::size_t>(static_cast<const char*>(last) - lines.data()) + 1;
+            }
+        }
+        if (n == 0) {
+            NextBlock();
+            continue;
+        }
+        Put(Kind::kLines, 0, lines.substr(0, n));
+        lines.remove_prefix(n);
+    }
+}
+
+void CSegmentRecord::AddText(Kind kind, std::string_view text) {
+    const auto length = static_cast<std::int64_t>(text.size());
+    for (bool first = true; first || !text.empty();) {
+        if (Room() < kHeader + (text.empty() ? 0 : 1)) {
+            NextBlock();
+            continue;
+        }
+        const std::size_t n = std::min(text.size(), Room() - kHeader);
+        Put(first ? kind : Kind::kMore, length, text.substr(0, n));
+        text.remove_prefix(n);
+        first = false;
+    }
+}
+
+void CSegmentRecord::AddMark(Kind kind, std::int64_t value) {
+    if (Room() < kHeader) NextBlock();
+    Put(kind, value, {});
+}
+
+std::optional<CSegmentRecord::Place> FindFreshStart(const CSegmentRecord& record, std::int64_t offset) {
+    CSegmentRecord::Entry entry;
+    for (CSegmentRecord::Place place;;) {
+        const CSegmentRecord::Place at = place;
+        if (!record.Next(place, entry)) return std::nullopt;
+        if (entry.kind == Kind::kFreshStart && entry.value == offset) return at;
+    }
+}
+
+std::optional<std::int64_t> LastFreshStart(const CSegmentRecord& record, CSegmentRecord::Place from) {
+    std::optional<std::int64_t> last;
+    CSegmentRecord::Entry entry;
+    for (CSegmentRecord::Place place = from; record.Next(place, entry);)
+        if (entry.kind == Kind::kFreshStart) last = entry.value;
+    return last;
+}
+
+namespace {
+
+// The whole text of a long line or message whose first entry is `entry`:
+// its bytes, or, when it goes on in the entries after it, all of them in
+// `whole`. `place` is moved past its last entry.
+std::string_view WholeText(const CSegmentRecord& record, CSegmentRecord::Place& place,
+                           const CSegmentRecord::Entry& entry, std::string& whole) {
+    const auto length = static_cast<std::size_t>(entry.value);
+    if (entry.bytes.size() == length) return entry.bytes;
+    whole.assign(entry.bytes);
+    CSegmentRecord::Entry more;
+    while (whole.size() < length && record.Next(place, more)) whole.append(more.bytes);
+    return whole;
+}
+
+// Tells `events` of the event that the entry records; what the writing out
+// comes to when the run ends there, or the segment.
+std::optional<Replayed> Tell(const CSegmentRecord::Entry& entry, CRunEvents& events) {
+    bool goesOn = true;
+    switch (entry.kind) {
+        case Kind::kFreshStart:
+            goesOn = events.GameStarts(entry.value);
+            break;
+        case Kind::kGameStart:
+            goesOn = events.GameStarts(std::nullopt);
+            break;
+        case Kind::kLoadFailed:
+            goesOn = events.LoadFailed(FailedLoad{static_cast<int>(entry.value)});
+            break;
+        case Kind::kGameWritten:
+            goesOn = events.GameWritten(entry.value != 0);
+            break;
+        case Kind::kReadFailed:
+            events.ReadFailed();
+            return Replayed{Replayed::Kind::kRunEnded};
+        case Kind::kInputEnded:
+            events.InputEnded();
+            return Replayed{Replayed::Kind::kRunEnded};
+        case Kind::kSegmentEnd:
+            return Replayed{Replayed::Kind::kSegmentEnded, entry.value};
+        case Kind::kEndedUnclosed:
+            events.EndedUnclosed();
+            break;
+        default:
+            break;
+    }
+    if (!goesOn) return Replayed{Replayed::Kind::kRunEnded};
     return std::nullopt;
 }
 
-Replayed ReplayRecord(const CConsoleRecord& record, std::size_t first, CConsole& console, CRunEvents& events) {
-    // The record's bytes go to the kernel from where they stand.
+}  // namespace
+
+Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, CConsole& console, CRunEvents& events,
+                      std::optional<std::int64_t> until) {
+    // The record's lines go to the kernel from where they stand.
     const CConsole::CBorrowing borrowing(console);
-    const std::string_view out = record.out;
-    std::size_t pos = first < record.events.size() ? record.events[first].at : out.size();
-    for (std::size_t i = first; i < record.events.size(); ++i) {
-        const CConsoleRecord::Event& event = record.events[i];
-        console.WriteLines(out.substr(pos, event.at - pos));
-        pos = event.at;
-        bool goesOn = true;
-        switch (event.kind) {
-            case CConsoleRecord::kMessage:
-                console.WriteError(event.text);
+    std::string whole;
+    CSegmentRecord::Entry entry;
+    for (CSegmentRecord::Place place = from; record.Next(place, entry);) {
+        switch (entry.kind) {
+            case Kind::kLines:
+                console.WriteLines(entry.bytes);
                 break;
-            case CConsoleRecord::kLongLine: {
-                const std::size_t end = out.find('\n', pos);
-                console.WriteLine(out.substr(pos, end - pos));
-                pos = end + 1;
+            case Kind::kLongLine:
+                console.WriteLine(WholeText(record, place, entry, whole));
                 break;
-            }
-            case kMarkFreshStart:
-                goesOn = events.GameStarts(event.value);
+            case Kind::kMessage:
+                console.WriteError(WholeText(record, place, entry, whole));
                 break;
-            case kMarkGameStart:
-                goesOn = events.GameStarts(std::nullopt);
-                break;
-            case kMarkLoadFailed:
-                goesOn = events.LoadFailed(FailedLoad{static_cast<int>(event.value)});
-                break;
-            case kMarkGameWritten:
-                goesOn = events.GameWritten(event.value != 0);
-                break;
-            case kMarkReadFailed:
-                events.ReadFailed();
-                return {Replayed::Kind::kRunEnded};
-            case kMarkInputEnded:
-                events.InputEnded();
-                return {Replayed::Kind::kRunEnded};
-            case kMarkSegmentEnd:
-                return {Replayed::Kind::kSegmentEnded, event.value};
-            case kMarkEndedUnclosed:
-                events.EndedUnclosed();
+            case Kind::kMore:  // read with the entry before it
                 break;
             default:
+                if (entry.kind == Kind::kFreshStart && entry.value == until) return {Replayed::Kind::kRanOut};
+                if (const std::optional<Replayed> ended = Tell(entry, events)) return *ended;
                 break;
         }
-        if (!goesOn) return {Replayed::Kind::kRunEnded};
     }
-    console.WriteLines(out.substr(pos));
     return {Replayed::Kind::kRanOut};
+}
+
+CRecordStore::CRecordStore(std::size_t blockSize, std::size_t blocks)
+    : m_nBlockSize(std::clamp<std::size_t>(blockSize, kMinBlockSize, std::numeric_limits<std::uint32_t>::max())),
+      m_nMost(blocks) {}
+
+bool CRecordStore::Take(std::size_t count, CSegmentRecord& record) {
+    std::lock_guard lock(m_mutex);
+    if (Available() < count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_free.empty()) {
+            m_made.emplace_back(new char[m_nBlockSize]);
+            record.AddBlock(m_made.back().get());
+        } else {
+            record.AddBlock(m_free.back());
+            m_free.pop_back();
+        }
+    }
+    return true;
+}
+
+void CRecordStore::TakeBack(CSegmentRecord& record) {
+    if (record.BlockCount() == 0) return;
+    std::lock_guard lock(m_mutex);
+    record.Clear([&](char* block) { m_free.push_back(block); });
+    m_changed.notify_all();
+}
+
+void CRecordStore::Notify() {
+    std::lock_guard lock(m_mutex);
+    m_changed.notify_all();
+}
+
+std::size_t CRecordStore::BlocksMade() {
+    std::lock_guard lock(m_mutex);
+    return m_made.size();
 }
 
 namespace {
@@ -72,117 +251,121 @@ namespace {
 class CSegmentInput : public CByteSource {
 public:
     CSegmentInput(CSegment& segment, CInputChunks& chunks, const std::atomic<bool>& giveUp)
-        : m_segment(segment), m_source(chunks, segment.Start(), &giveUp) {}
+        : m_segment(segment), m_chunks(chunks), m_source(chunks, segment.Start(), &giveUp) {}
 
     std::size_t Read(char* buffer, std::size_t size) override {
         const std::size_t allowed = m_segment.MayRead(m_source.GetOffset(), size);
         if (allowed == 0) return 0;
+        // The merge does not wait for a segment that waits for input.
+        const bool waits = !m_chunks.Has(m_source.GetOffset());
+        if (waits) m_segment.SetWaiting(true);
         const std::size_t n = m_source.Read(buffer, allowed);
+        if (waits) m_segment.SetWaiting(false);
         if (n == 0 && m_source.HasError()) SetError(m_source.GetError());
         return n;
     }
 
 private:
     CSegment& m_segment;
+    CInputChunks& m_chunks;
     CChunkSource m_source;
 };
 
 }  // namespace
 
-CSegment::CSegment(const SegmentRun& run) : m_run(run), m_console(*this, run.console.IsLineMode()) {}
+CSegment::CSegment(const SegmentRun& run) : m_run(run), m_record(run.store.BlockSize()) {}
 
-void CSegment::Reset(std::int64_t start, std::int64_t stop, bool live) {
+CSegment::~CSegment() { m_run.store.TakeBack(m_record); }
+
+void CSegment::Reset(std::int64_t start, std::int64_t stop) {
     m_nStart = start;
     m_nStop = stop;
-    m_end.reset();
-    m_state = live ? State::kLive : State::kRecording;
+    m_nStopLimit = Plus(stop, m_run.readPast);
+    m_state = State::kRecording;
     m_bRead = false;
-    m_bGiveUp = false;
+    m_bWaiting = false;
     m_nReadingAt = start;
+    m_nGameFrom = start;
+    m_bLongGame = false;
+    m_bGiveUp = false;
     DropRecord();
-    // The storage of an outsize record goes. A new record gets its room at
-    // once, for the output of a segment of ordinary games, rather than by
-    // doubling on the way (each step a fresh mapping and a copy, which the
-    // threads wait for one another to make).
-    if (m_record.out.capacity() > m_run.keptStorage) std::string().swap(m_record.out);
-    if (!live && m_record.out.capacity() < m_run.keptStorage / 2) m_record.out.reserve(m_run.keptStorage / 2);
-    if (m_record.events.capacity() * sizeof(CConsoleRecord::Event) > m_run.keptStorage)
-        std::vector<CConsoleRecord::Event>().swap(m_record.events);
 }
 
-void CSegment::DropRecord() {
-    m_record.out.clear();
-    m_record.events.clear();
-    if (m_nTold > 0) m_run.budget.Free(m_nTold);
-    m_nRecorded = 0;
-    m_nTold = 0;
-}
+void CSegment::DropRecord() { m_run.store.TakeBack(m_record); }
 
-void CSegment::SetState(State state) {
-    m_state = state;
-    m_changed.notify_all();
-    m_run.budget.Notify();
-}
-
-void CSegment::Read() {
+void CSegment::Read(CGame& game) {
     {
         std::lock_guard lock(m_mutex);
         if (m_state == State::kCancelled) {
             m_bRead = true;
-            m_changed.notify_all();
+            m_settled.notify_all();
             return;
         }
     }
     {
+        // The loop's console, which hands its output to this segment: one
+        // for each thread that reads, not for each segment; its flushes fall
+        // anywhere, as the record is written out in the run's own writes.
+        CConsole console(*this);
+        m_pConsole = &console;
         CSegmentInput input(*this, m_run.chunks, m_bGiveUp);
+        const bool waits = m_nStart != 0 && !m_run.chunks.Has(m_nStart);
+        if (waits) SetWaiting(true);
         const std::int64_t line = m_nStart == 0 ? 1 : m_run.chunks.LineAt(m_nStart, &m_bGiveUp);
-        RunGamesFrom(&input, m_nStart, line, m_run.options, m_console, *this);
-        m_console.Flush();
+        if (waits) SetWaiting(false);
+        RunGamesFrom(&input, m_nStart, line, m_run.options, console, *this, game);
+        console.Flush();
+        m_pConsole = nullptr;
     }
     std::lock_guard lock(m_mutex);
     m_bRead = true;
-    m_changed.notify_all();
+    m_settled.notify_all();
+}
+
+void CSegment::WaitSettled() {
+    std::unique_lock lock(m_mutex);
+    m_settled.wait(lock, [&] { return m_bRead || m_bWaiting || m_bLongGame || m_state != State::kRecording; });
 }
 
 CSegment::Taken CSegment::TakeOver(std::int64_t offset) {
     std::lock_guard lock(m_mutex);
-    if (m_state == State::kLive) return Taken::kLive;
-    const std::optional<std::size_t> first = m_nStart == 0 ? 0 : FindFreshStart(m_record, offset);
-    if (!first) return Taken::kNoStart;
-    const Replayed replayed = ReplayRecord(m_record, *first, m_run.console, m_run.decider);
-    DropRecord();
-    switch (replayed.kind) {
-        case Replayed::Kind::kSegmentEnded:
-            m_end = replayed.next;
-            return Taken::kEnded;
-        case Replayed::Kind::kRunEnded:
-            return Taken::kRunEnded;
-        case Replayed::Kind::kRanOut:
-            break;
+    const std::optional<CSegmentRecord::Place> from =
+        m_nStart == 0 ? CSegmentRecord::Place{} : FindFreshStart(m_record, offset);
+    Taken taken{Taken::Kind::kReadOn, offset};
+    if (from && m_bRead && m_state == State::kRecording) {
+        // Read to its end.
+        const Replayed replayed = ReplayRecord(m_record, *from, m_run.console, m_run.decider);
+        // A record that stops short of its end when the loop has returned is
+        // a fault of the loop: no success is pretended (the decider has not
+        // ended).
+        taken = replayed.kind == Replayed::Kind::kSegmentEnded ? Taken{Taken::Kind::kEnded, replayed.next}
+                                                               : Taken{Taken::Kind::kRunEnded};
+    } else if (from) {
+        // Up to the last game that begins freshly in it: from there on, a
+        // reader there reads as the run does.
+        if (const std::optional<std::int64_t> last = LastFreshStart(m_record, *from)) {
+            const Replayed replayed = ReplayRecord(m_record, *from, m_run.console, m_run.decider, last);
+            taken = replayed.kind == Replayed::Kind::kRanOut ? Taken{Taken::Kind::kReadOn, *last}
+                                                             : Taken{Taken::Kind::kRunEnded};
+        }
     }
-    // A record that stops short of its end when the loop has returned is a
-    // fault of the loop: no success is pretended (the decider has not ended).
-    if (m_bRead) return Taken::kRunEnded;
-    SetState(State::kLive);
-    // Its reader may wait for input beyond the read-ahead, where it stopped
-    // while it was not live: what is behind it goes now (see MayRead).
-    m_run.chunks.Release(m_nReadingAt - m_run.keptBehind);
-    return Taken::kLive;
+    CancelLocked();
+    return taken;
+}
+
+void CSegment::CancelLocked() {
+    m_bGiveUp = true;
+    DropRecord();
+    m_state = State::kCancelled;
+    m_run.store.Notify();
 }
 
 void CSegment::Cancel() {
     {
         std::lock_guard lock(m_mutex);
-        m_bGiveUp = true;
-        DropRecord();
-        SetState(State::kCancelled);
+        CancelLocked();
     }
     m_run.chunks.WakeWaiting();
-}
-
-void CSegment::WaitRead() {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_bRead; });
 }
 
 bool CSegment::IsRead() {
@@ -190,124 +373,91 @@ bool CSegment::IsRead() {
     return m_bRead;
 }
 
-void CSegment::WaitForRoom(std::unique_lock<std::mutex>& lock) {
-    while (m_state == State::kRecording && m_run.budget.IsFull()) {
-        lock.unlock();
-        m_run.budget.WaitForRoom([&] { return m_state != State::kRecording; });
-        lock.lock();
-    }
-}
-
-// Whatever the segment's loop makes goes one way: dropped once the segment
-// is cancelled (the answer is then false, or none), recorded while it is
-// not live, else handed on.
-template <typename Keep, typename Live>
-auto CSegment::Pass(std::size_t bytes, Keep record, Live live) -> decltype(live()) {
+// Whatever the segment's loop makes is recorded while the segment records,
+// once the store has room for it, and dropped once it has stopped or is
+// cancelled. While it waits for room, the lock is released: the merge may
+// take the segment over, or cancel it, meanwhile.
+template <typename Keep>
+auto CSegment::Pass(Kind kind, std::size_t bytes, Keep keep) -> decltype(keep()) {
     std::unique_lock lock(m_mutex);
-    WaitForRoom(lock);
-    if (m_state == State::kCancelled) return decltype(live())();
-    if (m_state == State::kRecording) {
-        Count(bytes);
-        return record();
+    while (m_state == State::kRecording) {
+        const std::size_t blocks = m_record.BlocksNeeded(kind, bytes);
+        if (blocks == 0 || m_run.store.Take(blocks, m_record)) return keep();
+        m_bWaiting = true;
+        m_settled.notify_all();
+        lock.unlock();
+        m_run.store.WaitFor(blocks, [&] { return m_state != State::kRecording; });
+        lock.lock();
+        m_bWaiting = false;
     }
-    lock.unlock();
-    return live();
+    return decltype(keep())();
 }
 
 void CSegment::Lines(std::string_view lines) {
-    Pass(
-        lines.size(), [&] { m_record.Lines(lines); }, [&] { m_run.console.WriteLines(lines); });
+    Pass(Kind::kLines, lines.size(), [&] { m_record.AddLines(lines); });
 }
 
 void CSegment::LongLine(std::string_view line) {
-    Pass(
-        line.size() + 1 + sizeof(CConsoleRecord::Event), [&] { m_record.LongLine(line); },
-        [&] { m_run.console.WriteLine(line); });
+    Pass(Kind::kLongLine, line.size(), [&] { m_record.AddText(Kind::kLongLine, line); });
 }
 
 void CSegment::Message(std::string_view text) {
-    Pass(
-        text.size() + sizeof(CConsoleRecord::Event), [&] { m_record.Message(text); },
-        [&] { m_run.console.WriteError(text); });
+    Pass(Kind::kMessage, text.size(), [&] { m_record.AddText(Kind::kMessage, text); });
 }
 
-template <typename Live>
-bool CSegment::Event(int mark, std::int64_t value, bool recorded, Live live) {
-    m_console.Flush();  // the output before the event goes first
-    return Pass(
-        sizeof(CConsoleRecord::Event),
-        [&] {
-            m_record.Mark(mark, value);
-            return recorded;
-        },
-        live);
+bool CSegment::Event(Kind kind, std::int64_t value, bool goesOn) {
+    m_pConsole->Flush();  // the output before the event goes first
+    return Pass(kind, 0, [&] {
+        m_record.AddMark(kind, value);
+        return goesOn;
+    });
 }
 
+// The answers are those that the decider gives whatever came before
+// (CRunEvents): a game is read, and reading goes on after it where the
+// decider goes on; where the run really ends, the merge finds out as it
+// writes the record out, and drops the rest.
 bool CSegment::GameStarts(std::optional<std::int64_t> freshStart) {
-    if (freshStart && *freshStart >= m_nStop) {
-        // The end of the segment: a live one ends there itself.
-        return Event(kMarkSegmentEnd, *freshStart, false, [&] {
-            m_end = *freshStart;
-            return false;
-        });
+    // The end of the segment.
+    if (freshStart && *freshStart >= m_nStop) return Event(Kind::kSegmentEnd, *freshStart, false);
+    {
+        std::lock_guard lock(m_mutex);
+        m_nGameFrom = m_nReadingAt;
+        m_bLongGame = false;
     }
-    CRunDecider& decider = m_run.decider;
-    return Event(freshStart ? kMarkFreshStart : kMarkGameStart, freshStart.value_or(0), true,
-                 [&] { return decider.GameStarts(freshStart); });
+    return Event(freshStart ? Kind::kFreshStart : Kind::kGameStart, freshStart.value_or(0), true);
 }
 
 bool CSegment::LoadFailed(const FailedLoad& failure) {
-    CRunDecider& decider = m_run.decider;
-    return Event(kMarkLoadFailed, failure.line, decider.Rules().MayGoOnAfter(failure),
-                 [&] { return decider.LoadFailed(failure); });
+    return Event(Kind::kLoadFailed, failure.line, m_run.decider.GoesOnAfter(failure));
 }
 
-bool CSegment::GameWritten(bool cutShort) {
-    CRunDecider& decider = m_run.decider;
-    return Event(kMarkGameWritten, cutShort ? 1 : 0, true, [&] { return decider.GameWritten(cutShort); });
-}
+bool CSegment::GameWritten(bool cutShort) { return Event(Kind::kGameWritten, cutShort ? 1 : 0, true); }
 
-void CSegment::ReadFailed() {
-    CRunDecider& decider = m_run.decider;
-    Event(kMarkReadFailed, 0, false, [&] {
-        decider.ReadFailed();
-        return false;
-    });
-}
+void CSegment::ReadFailed() { Event(Kind::kReadFailed, 0, false); }
 
-void CSegment::InputEnded() {
-    CRunDecider& decider = m_run.decider;
-    Event(kMarkInputEnded, 0, false, [&] {
-        decider.InputEnded();
-        return false;
-    });
-}
+void CSegment::InputEnded() { Event(Kind::kInputEnded, 0, false); }
 
-void CSegment::EndedUnclosed() {
-    CRunDecider& decider = m_run.decider;
-    Event(kMarkEndedUnclosed, 0, true, [&] {
-        decider.EndedUnclosed();
-        return true;
-    });
-}
+void CSegment::EndedUnclosed() { Event(Kind::kEndedUnclosed, 0, true); }
 
 std::size_t CSegment::MayRead(std::int64_t offset, std::size_t size) {
-    std::unique_lock lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     m_nReadingAt = offset;
-    const std::int64_t limit =
-        m_nStop > std::numeric_limits<std::int64_t>::max() - m_run.readPast ? m_nStop : m_nStop + m_run.readPast;
-    m_changed.wait(lock, [&] { return m_state != State::kRecording || offset < limit; });
-    switch (m_state) {
-        case State::kCancelled:
-            return 0;
-        case State::kRecording:
-            return static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size), limit - offset));
-        case State::kLive:
-            break;
+    const std::int64_t limit = std::min(m_nStopLimit, Plus(m_nGameFrom, m_run.gameRead));
+    if (m_state == State::kRecording && offset >= limit) {
+        m_state = State::kStopped;
+        m_settled.notify_all();
     }
-    lock.unlock();
-    // The bytes behind the reader are read no more, by this segment nor by
-    // any the run will write (see parallel_run.cpp).
-    m_run.chunks.Release(offset - m_run.keptBehind);
-    return size;
+    if (m_state != State::kRecording) return 0;
+    if (!m_bLongGame && offset - m_nGameFrom > m_run.longGame) {
+        m_bLongGame = true;
+        m_settled.notify_all();
+    }
+    return static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size), limit - offset));
+}
+
+void CSegment::SetWaiting(bool waiting) {
+    std::lock_guard lock(m_mutex);
+    m_bWaiting = waiting;
+    if (waiting) m_settled.notify_all();
 }

@@ -5,22 +5,26 @@
 // leaves so that every node of every tree is visited. The EPD runs read their
 // input in small chunks, as from a pipe. A fourth run reads it on two threads
 // in tiny segments, with and without -k, and must write exactly what one
-// thread writes, under the rules that the run's own first bytes give (with
-// a compression signature, a failed load on line 1 ends the run even with
-// -k).
+// thread writes, both streams into one file in memory, under the rules that
+// the run's own first bytes give (with a compression signature, a failed
+// load on line 1 ends the run even with -k).
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/compression_hint.h"
 #include "app/export_options.h"
 #include "app/game_loop.h"
 #include "app/parallel_run.h"
+#include "app/segment_record.h"
 #include "platform/console.h"
 #include "platform/head_source.h"
 #include "test_support/memory_source.h"
@@ -48,13 +52,32 @@ void Run(const uint8_t* data, std::size_t size, bool epd, std::size_t chunkLimit
     if (!console.IsOk()) std::abort();
 }
 
-bool SameRecords(const CConsoleRecord& a, const CConsoleRecord& b) {
-    if (a.out != b.out || a.events.size() != b.events.size()) return false;
-    for (std::size_t i = 0; i < a.events.size(); ++i)
-        if (a.events[i].at != b.events[i].at || a.events[i].kind != b.events[i].kind ||
-            a.events[i].text != b.events[i].text)
-            return false;
-    return true;
+// The bytes written to a file in memory so far.
+std::string Contents(int fd) {
+    std::string text;
+    char buffer[65536];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+// Both streams of a run into one file in memory, as into a file of the shell
+// (so that the threaded run writes its segments' records from where they
+// stand, gathered), and its exit code.
+template <typename Run>
+std::pair<int, std::string> Written(Run run) {
+    const int fd = ::memfd_create("fuzz_pipeline", MFD_CLOEXEC);
+    if (fd < 0) std::abort();
+    int code;
+    {
+        CConsole console(fd, fd);
+        code = run(console);
+        console.Flush();
+        if (!console.IsOk()) std::abort();
+    }
+    std::pair<int, std::string> written{code, Contents(fd)};
+    ::close(fd);
+    return written;
 }
 
 void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing) {
@@ -64,23 +87,34 @@ void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing) {
     options.includeVariations = true;
     const char* bytes = reinterpret_cast<const char*>(data);
     const RunRules rules(options, LooksCompressed(std::string_view(bytes, std::min(size, CHeadSource::kHeadSize))));
-    CConsoleRecord single, parallel;
-    int singleCode, parallelCode;
-    {
+    const auto single = Written([&](CConsole& console) {
         CMemorySource input(bytes, size);
-        CConsole console(single);
         CRunDecider decider(rules, console);
-        singleCode = RunGames(&input, &options, console, decider);
+        return RunGames(&input, &options, console, decider);
+    });
+    // Tiny segments; by the input's size, a store of no blocks (every
+    // segment waits for room from its first output) and small limits in a
+    // game, or a few blocks of the least size, over which records go on.
+    ParallelSettings settings{2, 32, 61};
+    if (size % 3 == 1) {
+        settings.recordBudget = 0;
+        settings.gameReadLimit = 512;
+        settings.longGame = 128;
+    } else if (size % 3 == 2) {
+        settings.recordBlock = CRecordStore::kMinBlockSize;
+        settings.recordBudget = 4 * CRecordStore::kMinBlockSize;
+        settings.gameReadLimit = 8192;
+        settings.longGame = 2048;
     }
-    {
+    const auto parallel = Written([&](CConsole& console) {
         CMemorySource input(bytes, size, 3);
-        CConsole console(parallel);
         CRunDecider decider(rules, console);
         bool leftBehind = false;
-        parallelCode = RunGamesParallel(&input, &options, console, ParallelSettings{2, 32, 61}, decider, leftBehind);
+        const int code = RunGamesParallel(&input, &options, console, settings, decider, leftBehind);
         if (leftBehind) std::abort();
-    }
-    if (singleCode != parallelCode || !SameRecords(single, parallel)) std::abort();
+        return code;
+    });
+    if (single != parallel) std::abort();
 }
 
 }  // namespace

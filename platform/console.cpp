@@ -1,7 +1,5 @@
 #include "platform/console.h"
 
-#include "text/newlines.h"
-
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -56,32 +54,18 @@ CConsole::CConsole(CConsoleSink& sink, bool lineMode)
 
 CConsole::~CConsole() { Flush(); }
 
-void CConsoleRecord::LongLine(std::string_view line) {
-    events.push_back({out.size(), kLongLine});
-    out.append(line);
-    out += '\n';
-}
-
-void CConsoleRecord::Message(std::string_view text) { events.push_back({out.size(), kMessage, 0, std::string(text)}); }
-
 bool CConsole::Flush() {
     if (m_nBorrowed != 0) return FlushBorrowed();
     const std::size_t pending = m_nUsed;
     m_nUsed = 0;
     if (m_state != kOk) return false;
     if (pending == 0) return true;
-    CountOut(std::string_view(m_pBuffer.get(), pending));
+    Leaving(std::string_view(m_pBuffer.get(), pending));
     if (m_pSink != nullptr) {
         m_pSink->Lines(std::string_view(m_pBuffer.get(), pending));
         return true;
     }
     return Report(WriteAll(m_nOutFd, m_pBuffer.get(), pending));
-}
-
-void CConsole::Mark(int kind, std::int64_t value) {
-    if (m_pSink == nullptr) return;
-    Flush();
-    m_pSink->Mark(kind, value);
 }
 
 // A line is appended one by one; the buffer is written out once what is
@@ -115,7 +99,7 @@ void CConsole::WriteLines(std::string_view lines) {
         }
         if (m_nUsed == 0 && m_pSink == nullptr) {
             // The one write that the buffer would make, without the copy.
-            CountOut(lines.substr(0, n));
+            Leaving(lines.substr(0, n));
             Report(WriteAll(m_nOutFd, lines.data(), n));
         } else {
             std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), n);
@@ -160,10 +144,12 @@ bool CConsole::FlushBorrowed() {
     std::vector<iovec> pieces;
     pieces.reserve(m_borrowed.size() + 1);
     if (m_state == kOk) {
-        CountOut(std::string_view(m_pBuffer.get(), used));
-        if (used != 0) pieces.push_back({m_pBuffer.get(), used});
+        if (used != 0) {
+            Leaving(std::string_view(m_pBuffer.get(), used));
+            pieces.push_back({m_pBuffer.get(), used});
+        }
         for (const std::string_view piece : m_borrowed) {
-            CountOut(piece);
+            Leaving(piece);
             pieces.push_back({const_cast<char*>(piece.data()), piece.size()});
         }
     }
@@ -171,10 +157,6 @@ bool CConsole::FlushBorrowed() {
     m_nBorrowed = 0;
     if (m_state != kOk) return false;
     return Report(WriteAllGathered(m_nOutFd, pieces));
-}
-
-void CConsole::CountOut(std::string_view lines) {
-    if (m_bCountLines) CountOut(CountNewlines(lines));
 }
 
 bool CConsole::Report(int error) {
@@ -193,8 +175,9 @@ void CConsole::WriteLongLine(std::string_view line) {
     if (m_nBorrowed != 0) TakeBorrowed();
     if (m_pSink != nullptr) {
         Flush();
+        Leaving(line);
+        Leaving("\n");
         m_pSink->LongLine(line);
-        CountOut(1);
         return;
     }
     if (line.size() < kCapacity - m_nUsed) {
@@ -206,7 +189,8 @@ void CConsole::WriteLongLine(std::string_view line) {
         AppendLine(line);
         return;
     }
-    CountOut(1);
+    Leaving(line);
+    Leaving("\n");
     if (!Report(WriteAll(m_nOutFd, line.data(), line.size()))) return;
     Report(WriteAll(m_nOutFd, "\n", 1));
 }
@@ -221,7 +205,9 @@ void CConsole::WriteError(std::string_view text) {
     line.reserve(text.size() + 1);
     line.append(text);
     line += '\n';
-    if (m_pHook != nullptr) m_pHook->BeforeMessage(text);
-    WriteAll(m_nErrFd, line.data(), line.size());
-    if (m_pHook != nullptr) m_pHook->AfterMessage();
+    const auto write = [&] { WriteAll(m_nErrFd, line.data(), line.size()); };
+    if (m_pHook != nullptr)
+        m_pHook->WriteMessage(write);
+    else
+        write();
 }

@@ -10,25 +10,20 @@
 // dropped: a reader that went away (EPIPE) is a quiet end, any other error is
 // a failure that the caller reports.
 //
-// The lines given to standard output can be counted, for a display of the
-// run's progress (CountLines, GetLinesWritten), and a hook may
-// be told of each message before and after it is written, and of the moment
-// standard output is found closed by its reader (SetHook).
+// The one seam of the threaded run (app/segment_record.h): a console may hand
+// its output to a sink instead of writing it (CConsoleSink), and the runs of
+// lines so handed over are written out again by WriteLines in the very writes
+// that writing them line by line makes, from where they stand while a
+// CBorrowing lives (gathered, writev).
 //
-// A console can also hand its output to a sink instead of writing it
-// (CConsoleSink): the runs of short lines as the buffer would write them,
-// each long line and each message, in order. A record (CConsoleRecord) is
-// such a sink: the bytes of standard output are kept, and each message, each
-// long line and each mark of the caller's becomes an event at its place in
-// them. Written out again in order (WriteLines for the runs of short lines
-// between the events), a record gives every byte and every write of the run
-// that made it.
+// A hook (CConsoleHook) may be told of the bytes as they leave for standard
+// output, may wrap each message's write, and is told of a standard output
+// closed by its reader: what a display of the run's progress needs.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,42 +41,20 @@ public:
     virtual void LongLine(std::string_view line) = 0;
     // A message for standard error, without its newline.
     virtual void Message(std::string_view text) = 0;
-    // A mark of the console's caller (CConsole::Mark); a sink that has no
-    // use for marks ignores them.
-    virtual void Mark(int /*kind*/, std::int64_t /*value*/) {}
 };
 
-struct CConsoleRecord final : CConsoleSink {
-    struct Event {
-        std::size_t at;          // the place in `out`: the bytes written before it
-        int kind;                // kMessage, kLongLine, or a mark of the caller's
-        std::int64_t value = 0;  // a mark's value
-        std::string text = {};   // a message's text, without its newline
-    };
-    // A message to standard error; a line of kLongLine characters or more,
-    // which stands in `out` from the event's place to its newline; marks
-    // from kFirstMark up are the caller's.
-    static constexpr int kMessage = 0;
-    static constexpr int kLongLine = 1;
-    static constexpr int kFirstMark = 2;
-
-    std::string out;
-    std::vector<Event> events;
-
-    void Lines(std::string_view lines) override { out.append(lines); }
-    void LongLine(std::string_view line) override;
-    void Message(std::string_view text) override;
-    void Mark(int kind, std::int64_t value) override { events.push_back({out.size(), kind, value}); }
-};
-
-// Told of what a console writes beyond its lines: each message around its
-// write to standard error, and a closed standard output.
+// Told of what a console writes: its output as it leaves, each message as it
+// is written, and a closed standard output. Called on the thread that writes.
 class CConsoleHook {
 public:
     virtual ~CConsoleHook() = default;
-    // The text is the message without its newline.
-    virtual void BeforeMessage(std::string_view text) = 0;
-    virtual void AfterMessage() = 0;
+    // Bytes that leave for standard output (whole lines, each with its
+    // newline, or a long line and then its newline), whether or not the
+    // write succeeds.
+    virtual void Written(std::string_view bytes) = 0;
+    // A message goes to standard error, after the output before it: the hook
+    // calls `write` once, which writes it.
+    virtual void WriteMessage(const std::function<void()>& write) = 0;
     // A write to standard output found it closed by its reader (EPIPE,
     // where SIGPIPE is ignored); nothing more will be written there.
     virtual void OutputClosed() = 0;
@@ -161,19 +134,7 @@ public:
     // Writes out what is pending; false when standard output is not usable.
     bool Flush();
 
-    // A sink's only: an event of the caller's at the current place of the
-    // output, after what is pending. Does nothing on a console that writes.
-    void Mark(int kind, std::int64_t value);
-
-    // From now on the lines are counted as they leave for standard output
-    // (the buffer's newlines as it is written out, whether or not the write
-    // succeeds); no cost per line, and none at all before this is called.
-    void CountLines() { m_bCountLines = true; }
-    // The lines counted so far; any thread may ask.
-    std::int64_t GetLinesWritten() const { return m_nLines.load(std::memory_order_relaxed); }
-
-    // The hook (not owned) is told from now on; null for none. A recording
-    // console has no use for one.
+    // The hook (not owned) is told from now on; null for none.
     void SetHook(CConsoleHook* hook) { m_pHook = hook; }
 
     // Whether each line is written on its own (standard output is a
@@ -200,11 +161,9 @@ private:
         m_pBuffer[m_nUsed++] = '\n';
         if (m_bLineMode || m_nUsed >= kBufferSize) Flush();
     }
-    // Counts the lines of bytes leaving for standard output, when asked to.
-    void CountOut(std::string_view lines);
-    void CountOut(std::int64_t count) {
-        // One writer at a time; the atomic only lets other threads read.
-        if (m_bCountLines) m_nLines.store(m_nLines.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+    // Tells the hook of bytes leaving for standard output.
+    void Leaving(std::string_view bytes) {
+        if (m_pHook != nullptr) m_pHook->Written(bytes);
     }
     // A line of kLongLine characters or more. When it does not fit in the
     // room left, what is pending goes out first, then the line.
@@ -238,7 +197,5 @@ private:
     std::vector<std::string_view> m_borrowed;
     std::size_t m_nBorrowed = 0;
     std::string m_strFailure;
-    std::atomic<std::int64_t> m_nLines{0};
-    bool m_bCountLines = false;
     CConsoleHook* m_pHook = nullptr;
 };

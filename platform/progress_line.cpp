@@ -237,13 +237,12 @@ bool CProgressLine::InForeground() const {
 
 void CProgressLine::Put(const std::string& text) const { WriteAll(m_nFd, text.data(), text.size()); }
 
-void CProgressLine::BeginMessage() {
-    m_mutex.lock();
+void CProgressLine::WriteMessage(const std::function<void()>& write) {
+    std::lock_guard lock(m_mutex);
     if (m_bOnScreen) Put("\r\x1b[K");
     m_bOnScreen = false;
+    write();
 }
-
-void CProgressLine::EndMessage() { m_mutex.unlock(); }
 
 void CProgressLine::Finish() {
     Stop();

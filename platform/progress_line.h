@@ -7,8 +7,8 @@
 // end of the line); it is cut to the terminal's width, so that it never
 // wraps. It is drawn only while the process is in the terminal's foreground
 // (a run sent to the background does not write over the shell's line). A
-// message erases the line before it is written (BeginMessage, EndMessage);
-// the next period draws it again below the message. Finish writes the
+// message erases the line before it is written (WriteMessage); the next
+// period draws it again below the message. Finish writes the
 // summary in place of the line, where the line was ever drawn.
 //
 // The texts, in decimal units and rounded down, so that no figure shows more
@@ -104,10 +104,9 @@ public:
     CProgressLine(const CProgressLine&) = delete;
     CProgressLine& operator=(const CProgressLine&) = delete;
 
-    // Around a message written to the terminal: the line is erased, and
-    // not drawn until EndMessage.
-    void BeginMessage();
-    void EndMessage();
+    // A message for the terminal: the line is erased, then `write` writes
+    // the message, while the line is not drawn.
+    void WriteMessage(const std::function<void()>& write);
 
     // Stops drawing; where the line was drawn, writes the summary line in
     // its place (in the foreground only). Once; the line stays stopped.

@@ -21,6 +21,7 @@
 #include "pgn/parser.h"
 #include "platform/byte_source.h"
 #include "platform/console.h"
+#include "test_support/captured_output.h"
 #include "test_support/memory_source.h"
 
 namespace {
@@ -101,12 +102,11 @@ public:
 };
 
 // The line numbers of the messages of failed loads, in order.
-std::vector<int> MessageLines(const CConsoleRecord& record) {
+std::vector<int> MessageLines(const CCapturedOutput& output) {
     const std::string head = "Error loading PGN: Error: Line ";
     std::vector<int> lines;
-    for (const CConsoleRecord::Event& event : record.events)
-        if (event.kind == CConsoleRecord::kMessage && event.text.starts_with(head))
-            lines.push_back(std::stoi(event.text.substr(head.size())));
+    for (const CapturedMessage& message : output.messages)
+        if (message.text.starts_with(head)) lines.push_back(std::stoi(message.text.substr(head.size())));
     return lines;
 }
 
@@ -134,12 +134,12 @@ TEST(GameLoopTest, AFailedLoadIsToldWithTheLineOfItsMessage) {
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input.substr(0, 60));
         CMemorySource source(input, 7);
-        CConsoleRecord record;
-        CConsole console(record);
+        CCapturedOutput output;
+        CConsole console(output);
         FailureLines told;
         RunGamesFrom(&source, 0, 1, &options, console, told);
         EXPECT_FALSE(told.lines.empty());
-        EXPECT_EQ(told.lines, MessageLines(record));
+        EXPECT_EQ(told.lines, MessageLines(output));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/export_options.h"
@@ -26,7 +27,9 @@
 #include "app/run_decider.h"
 #include "app/segment_record.h"
 #include "app/test_sources.h"
+#include "pgn/game.h"
 #include "platform/console.h"
+#include "test_support/captured_output.h"
 #include "test_support/memory_source.h"
 
 namespace {
@@ -103,16 +106,30 @@ ExportOptions Switches(const std::string& letters) {
 
 const char* const kSwitchSets[] = {"", "k", "evlk", "evl", "wk", "bvk"};
 
-// Threads, segment size, chunk size, and the record budget of each thread:
-// a budget of a byte or a few keeps the segments ahead of the run waiting
-// almost from their start, to be live or dropped.
+// Threads, segment size, chunk size, the record budget of each thread and
+// the size of the store's blocks, and the reader's limits in a game. A
+// budget smaller than a block keeps the segments waiting for room from their
+// first output, to be taken over; small blocks cut runs of lines, long lines
+// and messages over several; small limits in a game stop the segments inside
+// games, and make the merge read on from there.
 struct Cutting {
     int threads;
-    std::size_t segmentSize, chunkSize, recordBudget;
-    ParallelSettings Settings() const { return {threads, segmentSize, chunkSize, recordBudget}; }
+    std::size_t segmentSize, chunkSize, recordBudget, recordBlock = 64 << 10, gameReadLimit = 256 << 10,
+                                                      longGame = 64 << 10;
+    ParallelSettings Settings() const {
+        return {threads, segmentSize, chunkSize, recordBudget, recordBlock, gameReadLimit, longGame};
+    }
 };
-const Cutting kCuttings[] = {{2, 1, 5, 1},          {2, 40, 7, 4096},  {8, 3, 4096, 64},
-                             {8, 200, 64, 4 << 20}, {3, 1000, 333, 1}, {8, 1 << 17, 1 << 18, 4 << 20}};
+constexpr std::size_t kSmallBlock = CRecordStore::kMinBlockSize;
+const Cutting kCuttings[] = {
+    {2, 1, 5, 1},
+    {2, 40, 7, 2 * kSmallBlock, kSmallBlock, 300, 100},
+    {8, 3, 4096, 3 * kSmallBlock, kSmallBlock},
+    {8, 200, 64, 4 << 20, kSmallBlock},
+    {3, 1000, 333, 1, kSmallBlock, 1 << 20, 1 << 20},
+    {8, 1 << 17, 1 << 18, 4 << 20},
+    {4, 64, 100, 1 << 20, kSmallBlock, 2000, 2000},
+};
 
 // The rules are those of input that begins with a compression signature
 // when `looksCompressed` is set.
@@ -150,22 +167,33 @@ TEST(ParallelRunTest, TagPairsInsideComments) {
     ExpectSameAsOneThread(FixtureText("comment-tags.pgn"), "comment-tags.pgn");
 }
 
-// The record of the segment [start, stop) of the input, read as the threaded
-// run reads a segment that is not live, with room to read and record it all.
-CConsoleRecord SegmentRecord(const std::string& input, std::int64_t start, std::int64_t stop) {
+// The marks of the record of the segment [start, stop) of the input, read as
+// the threaded run reads a segment, with room to read and record it all.
+std::vector<std::pair<CSegmentRecord::Kind, std::int64_t>> SegmentMarks(const std::string& input, std::int64_t start,
+                                                                        std::int64_t stop) {
     const ExportOptions options;
     CMemorySource source(input, 5);
     CInputChunks chunks(&source, 64, 1 << 20);
-    CConsoleRecord written;
+    CCapturedOutput written;
     CConsole console(written);
     CRunDecider decider(RunRules(options, false), console);
-    CRecordBudget budget(1 << 20);
-    const SegmentRun run{chunks, &options, console, decider, budget, 0, 1 << 20, 0};
+    CRecordStore store(CRecordStore::kMinBlockSize, 256);
+    const SegmentRun run{chunks, &options, console, decider, store, 1 << 20, 1 << 20, 1 << 20};
     CSegment segment(run);
-    segment.Reset(start, stop, false);
-    segment.Read();
-    EXPECT_TRUE(written.out.empty() && written.events.empty());
-    return segment.Record();
+    segment.Reset(start, stop);
+    CGame game;
+    segment.Read(game);
+    EXPECT_TRUE(written.out.empty() && written.messages.empty());
+    std::vector<std::pair<CSegmentRecord::Kind, std::int64_t>> marks;
+    CSegmentRecord::Entry entry;
+    for (CSegmentRecord::Place place; segment.Record().Next(place, entry);)
+        if (entry.kind >= CSegmentRecord::Kind::kFreshStart) marks.emplace_back(entry.kind, entry.value);
+    return marks;
+}
+
+bool HasFreshStart(const std::vector<std::pair<CSegmentRecord::Kind, std::int64_t>>& marks, std::int64_t offset) {
+    return std::find(marks.begin(), marks.end(), std::make_pair(CSegmentRecord::Kind::kFreshStart, offset)) !=
+           marks.end();
 }
 
 // What the fixture above makes the merge do, where the smallest segments are
@@ -184,14 +212,13 @@ TEST(ParallelRunTest, SegmentsInsideACommentArePassedOverOrReadAgain) {
     ASSERT_EQ(cut.kind, CInputChunks::Cut::Kind::kInside);
     ASSERT_EQ(cut.offset, notAGame);
 
-    const CConsoleRecord first = SegmentRecord(input, 0, cut.offset);
-    ASSERT_FALSE(first.events.empty());
-    EXPECT_EQ(first.events.back().kind, kMarkSegmentEnd);
-    EXPECT_EQ(first.events.back().value, nextGame);
+    const auto first = SegmentMarks(input, 0, cut.offset);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), std::make_pair(CSegmentRecord::Kind::kSegmentEnd, nextGame));
 
-    const CConsoleRecord inside = SegmentRecord(input, cut.offset, nextGame + 1);
-    EXPECT_TRUE(FindFreshStart(inside, cut.offset).has_value());
-    EXPECT_FALSE(FindFreshStart(inside, nextGame).has_value());
+    const auto inside = SegmentMarks(input, cut.offset, nextGame + 1);
+    EXPECT_TRUE(HasFreshStart(inside, cut.offset));
+    EXPECT_FALSE(HasFreshStart(inside, nextGame));
 }
 
 // Input that looks compressed ends at its failure on line 1, with -k too,

@@ -12,6 +12,7 @@
 
 #include "app/export_options.h"
 #include "platform/console.h"
+#include "test_support/captured_output.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ class DecisionTest : public ::testing::TestWithParam<DecisionCase> {};
 TEST_P(DecisionTest, EndsWhereTheRunEnds) {
     const DecisionCase& c = GetParam();
     const std::string switches = c.switches;
-    CConsoleRecord record;
-    CConsole console(record);
+    CCapturedOutput output;
+    CConsole console(output);
     CRunDecider decider(RunRules(Options(switches), switches.find('z') != std::string::npos), console);
     for (const Step& step : c.steps) {
         ASSERT_FALSE(decider.HasEnded()) << "told " << step.event << " after the end";
@@ -134,17 +135,21 @@ TEST(RunDecider, AnOutputThatFailsEndsTheRunAfterTheGame) {
 }
 
 // What a segment of the threaded run may read past, knowing nothing of what
-// came before: exactly where the decider goes on.
-TEST(RunRules, MayGoOnAfterAFailureWhereTheDeciderDoes) {
-    for (const char* switches : {"", "k", "z", "kz"}) {
+// came before: exactly where the decider goes on, after anything.
+TEST(RunDecider, GoesOnAfterAFailureWhereLoadFailedDoes) {
+    for (const char* switches : {"", "k", "z", "kz", "s", "ks"}) {
         for (const int line : {1, 2}) {
-            SCOPED_TRACE(std::string(switches) + " line " + std::to_string(line));
-            const std::string s = switches;
-            const RunRules rules(Options(s), s.find('z') != std::string::npos);
-            CConsoleRecord record;
-            CConsole console(record);
-            CRunDecider decider(rules, console);
-            EXPECT_EQ(rules.MayGoOnAfter(FailedLoad{line}), decider.LoadFailed(FailedLoad{line}));
+            for (const bool failedBefore : {false, true}) {
+                SCOPED_TRACE(std::string(switches) + " line " + std::to_string(line) +
+                             (failedBefore ? " after a failure" : ""));
+                const std::string s = switches;
+                CCapturedOutput output;
+                CConsole console(output);
+                CRunDecider decider(RunRules(Options(s), s.find('z') != std::string::npos), console);
+                if (failedBefore && !decider.LoadFailed(FailedLoad{3})) continue;
+                const bool goesOn = decider.GoesOnAfter(FailedLoad{line});
+                EXPECT_EQ(goesOn, decider.LoadFailed(FailedLoad{line}));
+            }
         }
     }
 }

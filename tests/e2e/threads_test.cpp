@@ -310,4 +310,71 @@ TEST(E2eThreads, MemoryOnAStretchWithoutGames) {
     EXPECT_LE(threads.first, plain.first + 8 * 8 * 1024) << "KiB, against " << plain.first << " on one thread";
 }
 
+// The peak resident memory (KiB) of a run on a file, output to /dev/null,
+// and its exit code.
+std::pair<long, int> PeakOnFile(const std::string& dir, std::vector<std::string> args) {
+    const std::string errPath = run_binary_detail::TempName(".err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    args.insert(args.begin(), MOVETRACE_BINARY);
+    args[1] = dir + "/" + args[1];
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool started = posix_spawn(&pid, MOVETRACE_BINARY, &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) return {-1, -1};
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    std::remove(errPath.c_str());
+    return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Whatever the output per byte of input, and however long the games, -j
+// holds no more than the promise of the README: the single-thread peak, 8 MiB
+// for each thread and 8 MiB more. The output: games whose every line is
+// labelled with a tag of 30 kB (-g -l); the games: a few of 2 MiB each,
+// among which the segments are cut.
+TEST(E2eThreads, MemoryWithMuchOutputOrLongGames) {
+#if MOVETRACE_SANITIZED || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own memory would be counted";
+#endif
+    // The king's knights out and back: a legal game as long as asked.
+    const auto knights = [](std::size_t size) {
+        std::string moves;
+        for (int move = 1; moves.size() < size; move += 2)
+            moves += std::to_string(move) + ". Nf3 Nf6 " + std::to_string(move + 1) + ". Ng1 Ng8 ";
+        return moves + "*\n\n";
+    };
+    std::string labelled;
+    for (int i = 0; i < 60; ++i)
+        labelled +=
+            "[Event \"" + std::string(30000, 'e') + "\"]\n[White \"w" + std::to_string(i) + "\"]\n\n" + knights(500);
+    const std::string longGame = "[Event \"long\"]\n\n" + knights(2u << 20);
+    std::string longGames;
+    for (int i = 0; i < 10; ++i) longGames += longGame;
+    ScratchDir dir;
+    dir.Write("labelled.pgn", labelled);
+    dir.Write("long.pgn", longGames);
+    const std::vector<std::vector<std::string>> runs = {{"labelled.pgn", "-g", "-l"}, {"long.pgn"}, {"long.pgn", "-e"}};
+    for (const auto& run : runs) {
+        const auto plain = PeakOnFile(dir.Path(), run);
+        ASSERT_EQ(plain.second, 0) << run[0];
+        for (const int threads : {2, 16}) {
+            std::vector<std::string> args = run;
+            args.push_back("-j" + std::to_string(threads));
+            const auto parallel = PeakOnFile(dir.Path(), args);
+            EXPECT_EQ(parallel.second, 0) << run[0];
+            EXPECT_LE(parallel.first, plain.first + (8 * threads + 8) * 1024)
+                << "KiB, " << args[0] << " -j" << threads << ", against " << plain.first << " on one thread";
+        }
+    }
+}
+
 }  // namespace

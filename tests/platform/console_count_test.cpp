@@ -1,19 +1,42 @@
-// What the console tells a display of the run's progress: the lines it gave
-// to standard output, counted alike however they were written, and a hook
-// told around each message, after the output before it is written out, and
-// of a closed output.
+// What the console tells its hook, as a display of the run's progress needs:
+// the bytes it gave to standard output, whose lines count alike however they
+// were written, each message's write, after the output before it is written
+// out, and a closed output.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/console.h"
+#include "text/newlines.h"
 
 namespace {
+
+// Counts the lines of the bytes that leave, and logs the rest.
+class RecordingHook : public CConsoleHook {
+public:
+    explicit RecordingHook(int fd) : m_nFd(fd) {}
+    void Written(std::string_view bytes) override { lines += CountNewlines(bytes); }
+    void WriteMessage(const std::function<void()>& write) override {
+        log.push_back("before at " + Size());
+        write();
+        log.push_back("after at " + Size());
+    }
+    void OutputClosed() override { log.push_back("closed"); }
+
+    std::int64_t lines = 0;
+    std::vector<std::string> log;
+
+private:
+    std::string Size() const { return std::to_string(::lseek(m_nFd, 0, SEEK_END)); }
+    int m_nFd;
+};
 
 // Lines one by one, in place, long, and runs of lines; `count` gets the
 // number of lines.
@@ -48,13 +71,15 @@ TEST(ConsoleCount, CountsEveryLineWrittenOut) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     CConsole console(::fileno(file), ::fileno(file));
-    console.CountLines();
+    RecordingHook hook(::fileno(file));
+    console.SetHook(&hook);
     std::int64_t count = 0;
     WriteLinesEveryWay(console, count);
-    // Lines are counted as they leave: those still in the buffer later.
-    EXPECT_LT(console.GetLinesWritten(), count);
+    // Lines are told as they leave: those still in the buffer later.
+    EXPECT_LT(hook.lines, count);
     console.Flush();
-    EXPECT_EQ(console.GetLinesWritten(), count);
+    EXPECT_EQ(hook.lines, count);
+    console.SetHook(nullptr);
     std::fclose(file);
 }
 
@@ -63,33 +88,21 @@ TEST(ConsoleCount, CountsNothingAfterAFailedWrite) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (full == nullptr) GTEST_SKIP() << "no /dev/full";
     CConsole console(::fileno(full), ::fileno(full));
-    console.CountLines();
+    RecordingHook hook(::fileno(full));
+    console.SetHook(&hook);
     while (console.IsOk()) console.WriteLines("a line\n");
-    const std::int64_t taken = console.GetLinesWritten();
+    const std::int64_t taken = hook.lines;
     console.WriteLine("more");
     console.WriteLines("more\nmore\n");
     console.EndLine(console.BeginLine(10));
-    EXPECT_EQ(console.GetLinesWritten(), taken);
+    console.Flush();
+    EXPECT_EQ(hook.lines, taken);
+    console.SetHook(nullptr);
     std::fclose(full);
 }
 
-// The hook sees each message's text before it is written and is told after
-// it, with the output before the message already written out.
-class RecordingHook : public CConsoleHook {
-public:
-    explicit RecordingHook(int fd) : m_nFd(fd) {}
-    void BeforeMessage(std::string_view text) override {
-        m_log.push_back("before " + std::string(text) + " at " + Size());
-    }
-    void AfterMessage() override { m_log.push_back("after at " + Size()); }
-    void OutputClosed() override { m_log.push_back("closed"); }
-    std::vector<std::string> m_log;
-
-private:
-    std::string Size() const { return std::to_string(::lseek(m_nFd, 0, SEEK_END)); }
-    int m_nFd;
-};
-
+// The hook writes each message, with the output before it already written
+// out.
 TEST(ConsoleCount, AHookIsToldAroundEachMessage) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
@@ -103,8 +116,7 @@ TEST(ConsoleCount, AHookIsToldAroundEachMessage) {
     console.WriteError("two\nlines");
     console.SetHook(nullptr);
     console.WriteError("unseen too");
-    EXPECT_EQ(hook.m_log, (std::vector<std::string>{"before first at 11", "after at 17", "before two\nlines at 17",
-                                                    "after at 27"}));
+    EXPECT_EQ(hook.log, (std::vector<std::string>{"before at 11", "after at 17", "before at 17", "after at 27"}));
     std::fclose(file);
 }
 
@@ -118,11 +130,11 @@ TEST(ConsoleCount, AHookIsToldOfAClosedOutput) {
     RecordingHook hook(fds[1]);
     console.SetHook(&hook);
     console.WriteLine("a line");
-    EXPECT_TRUE(hook.m_log.empty());
+    EXPECT_TRUE(hook.log.empty());
     console.Flush();
     console.WriteLine("another");
     console.Flush();
-    EXPECT_EQ(hook.m_log, std::vector<std::string>{"closed"});
+    EXPECT_EQ(hook.log, std::vector<std::string>{"closed"});
     console.SetHook(nullptr);
     ::close(fds[1]);
 }

@@ -5,10 +5,14 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -137,54 +141,73 @@ private:
     std::vector<std::string> m_writes;
 };
 
+// What a console hands over to its sink, in order: runs of short lines,
+// long lines and messages.
+struct CHandedOver final : CConsoleSink {
+    enum Kind { kLines, kLongLine, kMessage };
+    std::vector<std::pair<Kind, std::string>> items;
+    void Lines(std::string_view lines) override { items.emplace_back(kLines, lines); }
+    void LongLine(std::string_view line) override { items.emplace_back(kLongLine, line); }
+    void Message(std::string_view text) override { items.emplace_back(kMessage, text); }
+};
+
 // Lines short and long (up to beyond the whole buffer) with messages among
 // them, as the game loop writes them; the first ones fill the buffer exactly.
-void WriteScript(CConsole& console) {
+// A console that hands its output over is flushed now and then besides, as
+// before an event of the threaded run.
+void WriteScript(CConsole& console, bool handsOver) {
     for (int i = 0; i < 200; ++i) console.WriteLine(std::string(1023, 'z'));
     for (int i = 0; i < 3000; ++i) {
         const std::size_t length = i % 500 == 7 ? 70000 : i % 300 == 5 ? CConsole::kLongLine + i % 3 : 20 + i % 91;
         console.WriteLine(std::string(length, static_cast<char>('a' + i % 26)));
         if (i % 700 == 3) console.WriteError("message " + std::to_string(i));
-        if (i % 50 == 0) console.Mark(CConsoleRecord::kFirstMark, i);
+        if (handsOver && i % 50 == 0) console.Flush();
     }
 }
 
-// A record written out again, its runs of short lines by WriteLines, makes
-// the very writes of the console that wrote the lines itself.
-TEST(ConsoleTest, ARecordWrittenOutAgainMakesTheSameWrites) {
+// What a sink was handed, written out again, its runs of short lines by
+// WriteLines, in pieces cut after any newline (borrowed, or not), makes the very
+// writes of the console that wrote the lines itself.
+TEST(ConsoleTest, OutputHandedOverAndWrittenOutAgainMakesTheSameWrites) {
     WriteLog direct;
     {
         CConsole console(direct.Fd(), direct.Fd());
-        WriteScript(console);
+        WriteScript(console, false);
     }
-    CConsoleRecord record;
+    CHandedOver handed;
     {
-        CConsole recording(record);
-        WriteScript(recording);
+        CConsole recording(handed);
+        WriteScript(recording, true);
         EXPECT_TRUE(recording.IsOk());
     }
-    WriteLog replayed;
-    {
-        CConsole console(replayed.Fd(), replayed.Fd());
-        std::string_view out = record.out;
-        std::size_t pos = 0;
-        for (const CConsoleRecord::Event& event : record.events) {
-            console.WriteLines(out.substr(pos, event.at - pos));
-            pos = event.at;
-            if (event.kind == CConsoleRecord::kMessage) console.WriteError(event.text);
-            if (event.kind == CConsoleRecord::kLongLine) {
-                const std::size_t end = out.find('\n', pos);
-                console.WriteLine(out.substr(pos, end - pos));
-                pos = end + 1;
-            }
-        }
-        console.WriteLines(out.substr(pos));
-    }
     const std::vector<std::string> expected = direct.Writes();
-    const std::vector<std::string> actual = replayed.Writes();
     EXPECT_GT(expected.size(), 10u);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << "write " << i;
+    for (const bool borrowing : {false, true}) {
+        for (const std::size_t piece : {std::size_t{1} << 30, std::size_t{777}}) {
+            SCOPED_TRACE(std::string(borrowing ? "borrowing" : "copying") + ", pieces of " + std::to_string(piece));
+            WriteLog replayed;
+            {
+                CConsole console(replayed.Fd(), replayed.Fd());
+                std::optional<CConsole::CBorrowing> borrowed;
+                if (borrowing) borrowed.emplace(console);
+                for (const auto& [kind, text] : handed.items) {
+                    if (kind == CHandedOver::kMessage) console.WriteError(text);
+                    if (kind == CHandedOver::kLongLine) console.WriteLine(text);
+                    if (kind != CHandedOver::kLines) continue;
+                    // Runs cut after a newline: whole lines each.
+                    std::string_view lines = text;
+                    while (!lines.empty()) {
+                        const std::size_t end = lines.find('\n', std::min(piece, lines.size() - 1)) + 1;
+                        console.WriteLines(lines.substr(0, end));
+                        lines.remove_prefix(end);
+                    }
+                }
+            }
+            const std::vector<std::string> actual = replayed.Writes();
+            ASSERT_EQ(actual.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << "write " << i;
+        }
+    }
 }
 
 }  // namespace
