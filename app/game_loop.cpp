@@ -50,15 +50,12 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
     std::string message;
     std::string labels;  // of the game, with -g
     const bool training = options->training != TrainingFormat::kNone;
-    // The games read so far, this one included: each game that begins counts.
-    std::int64_t gamesRead = 0;
     for (;;) {
         const std::int64_t before = stream.GetOffset();
         const bool more = parser.SkipBetweenGames();
         if (ReportReadError(input, console)) return events.ReadFailed();
         if (!more) return events.InputEnded();
         if (!events.GameStarts(FreshStart(parser, stream, before))) return;
-        ++gamesRead;
 
         game.Reset();
         const LoadOutcome outcome = parser.LoadGame(game, message);
@@ -83,7 +80,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
         ExportedGame exported;
         if (training) {
             exported.result = GameResult(game);
-            if (options->gameLabels) labels = CsvGameLabels(gamesRead, game);
+            if (options->gameLabels) labels = CsvGameLabels(events.GameNumber(), game);
         } else if (options->gameLabels) {
             labels = EpdGameLabels(game);
         }

@@ -4,7 +4,11 @@
 
 // Nothing is decided where a game begins: a run ends between games, after
 // the one it has read (GameEnded), so that it reads no further than it must.
-bool CRunDecider::GameStarts(std::optional<std::int64_t>) { return true; }
+// The game is counted.
+bool CRunDecider::GameStarts(std::optional<std::int64_t>) {
+    ++m_nGamesBegun;
+    return true;
+}
 
 bool CRunDecider::LoadFailed(const FailedLoad& failure) {
     m_bFailed = true;

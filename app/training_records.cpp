@@ -46,16 +46,54 @@ std::string_view CsvHeader(bool labels) {
     return labels ? "fen,ply,move,uci,score,result,game,white,black,event,site,date" : "fen,ply,move,uci,score,result";
 }
 
-std::string CsvGameLabels(std::int64_t gameNumber, const CGame& game) {
+std::string CsvGameLabels(std::optional<std::int64_t> gameNumber, const CGame& game) {
     char number[24];
     std::string labels = ",";
-    labels.append(number, WriteDecimal64(number, gameNumber));
+    if (gameNumber) labels.append(number, WriteDecimal64(number, *gameNumber));
     for (const char* name : {"White", "Black", "Event", "Site", "Date"}) {
         labels += ',';
         const std::string value = game.GetGivenTag(name);
         AppendCsvField(labels, value.empty() ? std::string_view("?") : std::string_view(value));
     }
     return labels;
+}
+
+namespace {
+
+// The line with the game's number after its sixth comma.
+std::string_view NumberedLine(std::string_view line, std::int64_t game, std::string& out) {
+    std::size_t at = 0;
+    for (int comma = 0; comma < 6; ++comma) {
+        at = line.find(',', at);
+        if (at == std::string_view::npos) return line;
+        ++at;
+    }
+    char number[24];
+    out.assign(line.substr(0, at));
+    out.append(number, WriteDecimal64(number, game));
+    out.append(line.substr(at));
+    return out;
+}
+
+}  // namespace
+
+void CCsvGameNumbers::WriteLines(std::string_view lines, std::int64_t game, CConsole& console) const {
+    std::string numbered;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        console.WriteLine(NumberedLine(lines.substr(0, end), game, numbered));
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
+}
+
+void CCsvGameNumbers::WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) const {
+    std::string numbered;
+    console.WriteLine(NumberedLine(line, game, numbered));
+}
+
+std::unique_ptr<CLineResolver> LineResolverFor(const ExportOptions& options) {
+    if (options.training == TrainingFormat::kCsv && options.gameLabels) return std::make_unique<CCsvGameNumbers>();
+    return nullptr;
 }
 
 char* CRecordWriter::WritePlain(char* p, const Position& record) {

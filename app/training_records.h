@@ -25,10 +25,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/export_options.h"
+#include "app/segment_record.h"
 #include "chess/fen_writer.h"
 #include "chess/move.h"
 #include "chess/position.h"
@@ -46,8 +49,22 @@ void AppendCsvField(std::string& out, std::string_view field);
 
 // The header line, with the label columns or without.
 std::string_view CsvHeader(bool labels);
-// What -g adds to each row of the game: ",<game>,<white>,<black>,<event>,<site>,<date>".
-std::string CsvGameLabels(std::int64_t gameNumber, const CGame& game);
+// What -g adds to each row of the game: ",<game>,<white>,<black>,<event>,<site>,<date>",
+// with the game's number left out where it is not known (a segment of a
+// threaded run: CsvGameNumbers then puts it in).
+std::string CsvGameLabels(std::optional<std::int64_t> gameNumber, const CGame& game);
+
+// The lines of csv rows with -g, completed where a threaded run writes them
+// out: the game's number goes after the sixth comma of each line, the end
+// of the `result` column (none of the six columns before holds a comma).
+class CCsvGameNumbers final : public CLineResolver {
+public:
+    void WriteLines(std::string_view lines, std::int64_t game, CConsole& console) const override;
+    void WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) const override;
+};
+// What the lines of a run with these options lack where a threaded run
+// writes them out; null for nothing.
+std::unique_ptr<CLineResolver> LineResolverFor(const ExportOptions& options);
 
 // The writer of the records, position by position, each at p, which has
 // kRoom bytes and, for a csv row, the size of its labels more; each returns

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "app/test_sources.h"
 #include "chess/fen_writer.h"
 #include "chess/position.h"
 #include "pgn/game.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -110,6 +112,31 @@ TEST(TrainingRecords, Layouts) {
     ASSERT_TRUE(fool.SanToMove("Qh4#", qh4));
     EXPECT_EQ(csv({fool, fool, fool.GetCheckFacts(), qh4, 31999, 1}),
               "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2,3,Qh4#,d8h4,31999,1");
+}
+
+// Where a threaded run writes out a segment's rows: the game's number after
+// the sixth comma of each line, short and long lines alike.
+TEST(TrainingRecords, GameNumbersPutInWhereRowsAreWrittenOut) {
+    CapturedStream out, err;
+    const std::string longTag(CConsole::kLongLine, 'x');
+    {
+        CConsole console(out.Fd(), err.Fd());
+        const CCsvGameNumbers numbers;
+        numbers.WriteLines("f,1,e4,e2e4,,1,,a,b,?,?,?\nf,2,e5,e7e5,,-1,,a,b,?,?,?\n", 7, console);
+        numbers.WriteLongLine("f,3,,,,1,," + longTag, 12345678901, console);
+        // A line just short of a long one, made long by its number.
+        numbers.WriteLines("f,4,,,,1,," + longTag.substr(0, CConsole::kLongLine - 12) + "\n", 42, console);
+        console.Flush();
+    }
+    EXPECT_EQ(out.Text(), "f,1,e4,e2e4,,1,7,a,b,?,?,?\nf,2,e5,e7e5,,-1,7,a,b,?,?,?\nf,3,,,,1,12345678901," + longTag +
+                              "\nf,4,,,,1,42," + longTag.substr(0, CConsole::kLongLine - 12) + "\n");
+    EXPECT_EQ(err.Text(), "");
+    ExportOptions options;
+    EXPECT_EQ(LineResolverFor(options), nullptr);
+    options.training = TrainingFormat::kCsv;
+    EXPECT_EQ(LineResolverFor(options), nullptr);
+    options.gameLabels = true;
+    EXPECT_NE(LineResolverFor(options), nullptr);
 }
 
 }  // namespace
