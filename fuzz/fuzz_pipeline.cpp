@@ -7,7 +7,9 @@
 // in tiny segments, with and without -k, and must write exactly what one
 // thread writes, both streams into one file in memory, under the rules that
 // the run's own first bytes give (with a compression signature, a failed
-// load on line 1 ends the run even with -k).
+// load on line 1 ends the run even with -k). A fifth does the same with the
+// records of training sets: csv rows with the games' numbers and the
+// position filters, or plain records with --legal-ep, by the input's size.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -80,9 +82,8 @@ std::pair<int, std::string> Written(Run run) {
     return written;
 }
 
-void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing) {
-    ExportOptions options;
-    options.epdOutput = true;
+void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing, const ExportOptions& format) {
+    ExportOptions options = format;
     options.keepGoing = keepGoing;
     options.includeVariations = true;
     const char* bytes = reinterpret_cast<const char*>(data);
@@ -123,6 +124,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Run(data, size, false, CMemorySource::kNoChunkLimit, false);
     Run(data, size, true, 7, false);
     Run(data, size, true, 5, true);
-    RunOnTwoThreads(data, size, size % 2 == 0);
+    ExportOptions epd;
+    epd.epdOutput = true;
+    RunOnTwoThreads(data, size, size % 2 == 0, epd);
+    ExportOptions training;
+    if (size % 2 == 0) {
+        training.training = TrainingFormat::kCsv;
+        training.gameLabels = true;
+        training.includeLeaves = true;
+        training.filter.quietOnly = size % 4 == 0;
+        training.filter.minPly = 2;
+    } else {
+        training.training = TrainingFormat::kPlain;
+        training.legalEnPassant = true;
+    }
+    RunOnTwoThreads(data, size, true, training);
     return 0;
 }
