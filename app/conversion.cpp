@@ -117,6 +117,9 @@ int Convert(const Arguments& arguments) {
     bool leftReaderBehind = false;
     // A csv file begins with the names of its columns, whatever follows.
     if (arguments.options.training == TrainingFormat::kCsv) console.WriteLine(CsvHeader(arguments.options.gameLabels));
+    if (progress && arguments.options.training != TrainingFormat::kNone)
+        progress->CountPositionsAs(arguments.options.training == TrainingFormat::kCsv ? 1 : 0,
+                                   arguments.options.training == TrainingFormat::kPlain ? kPlainRecordLines : 1);
     const int code = RunGamesOn(&input, arguments, console, decider, leftReaderBehind);
     // Input that is a compressed file gets one more line, the command that
     // would decompress it.

@@ -37,6 +37,9 @@
 #include "chess/position.h"
 #include "pgn/game.h"
 
+// The lines of a plain record.
+inline constexpr int kPlainRecordLines = 6;
+
 // The game's result from White's view, 1, 0 or -1: its Result tag when that
 // is 1-0, 0-1 or 1/2-1/2, else the result token that ended its movetext;
 // none when neither says.
