@@ -1,11 +1,17 @@
 // ReadArguments: what the command line asks for, read before anything runs.
 //
-// The first argument is the file name (or one of the habits of
-// ClassifyFirstArgument); every later one is a switch: '-' or '/', then a
-// letter of either case, of which only that second character counts, so
-// "-ev" is -e and "/E" is -e too. Unknown letters and a lone "-" are passed
-// over without a message. -j is the one switch with more: digits after the
-// letter ("-j4") give the number of threads.
+// The file name is the first argument that is neither a long option nor the
+// value of one; the first argument is also read as one of the habits of
+// ClassifyFirstArgument, and one that names something that exists is always
+// the file name. Long options ("--min-elo=2400", "--min-elo 2400") stand
+// anywhere, before or after the file name; every other argument after the
+// file name is a short switch: '-' or '/', then a letter of either case, of
+// which only that second character counts, so "-ev" is -e and "/E" is -e
+// too. Unknown letters and a lone "-" or "--" are passed over without a
+// message. -j is the one switch with more: digits after the letter ("-j4")
+// give the number of threads. An argument that begins with '/' and holds a
+// second '/', or that names something that exists, is a path, not a switch.
+// The options themselves are the rows of option_table.h.
 #pragma once
 
 #include <string>
@@ -16,17 +22,20 @@
 struct Arguments {
     enum class Action {
         kUsageError,   // no file name: exit 1
-        kBadArgument,  // an argument after the file name is no switch: exit 2
+        kBadArgument,  // an argument that is no option, or an option's bad value: exit 2
         kHelp,
         kVersion,
         kConvert,
     };
     Action action = Action::kUsageError;
+    // Why the command line is wrong, one line ("movetrace: unknown option
+    // --x"); empty for a command line without arguments.
+    std::string reason;
     std::string fileName;
     bool standardInput = false;  // the file name stands for standard input
     ExportOptions options;
-    // -j: threads for the run; 1 is the single-thread run. -j alone (or with
-    // a count of 0) is every online core.
+    // -j: threads for the run; 1 is the single-thread run. -j alone is every
+    // online core.
     int threads = 1;
 };
 

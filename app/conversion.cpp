@@ -11,6 +11,7 @@
 #include "app/exit_codes.h"
 #include "app/export_options.h"
 #include "app/game_loop.h"
+#include "app/option_table.h"
 #include "app/parallel_run.h"
 #include "app/run_decider.h"
 #include "app/run_progress.h"
@@ -29,19 +30,8 @@ namespace {
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
 
-constexpr const char* kUsageLines[] = {
-    "",
-    "Usage: movetrace <pgn-file-name> [-e] [-w|-b] [-v] [-l]",
-    "Options: -e  Output as EPD (default is as FEN)",
-    "         -w  Only output positions with white to move",
-    "         -b  Only output positions with black to move",
-    "         -v  Include variations in output (default is main line only)",
-    "         -l  Include leaf nodes (no pm or bm in EPD)",
-    "         -s  Only parse a single game from the pgn file",
-    "         -k  Keep going after a game that fails to load",
-    "         -j  Use all cores (-jN: N threads)",
-    "         -g  Label each line with its game (EPD c0, c1)",
-};
+// After the usage text for a wrong command line.
+constexpr const char* kHelpPointer = "More options, game selection among them: movetrace --help";
 
 // "Version X.Y.Z.  Compiled at HH:MM:SS on D Mon YYYY." from the project's
 // version and the build's own time and date ("Feb 12 2002" becomes
@@ -108,7 +98,7 @@ int Convert(const Arguments& arguments) {
     // here, before the first bytes are waited for.
     std::optional<CRunProgress> progress;
     if (WantsProgressLine(kStdout, kStderr, readsStandardInput)) {
-        progress.emplace(console, counted);
+        progress.emplace(console, counted, !arguments.options.selection.IsEmpty());
         progress->ShowOn(kStderr, RegularFileSize(path));
     }
     const std::string_view head = input.ReadHead();
@@ -138,7 +128,7 @@ int Convert(const Arguments& arguments) {
 
 int ShowHelp() {
     CConsole console(kStdout, kStderr);
-    PrintUsage(console, Channel::kOutput);
+    PrintHelp(console);
     return FinishOutput(console, kExitOk);
 }
 
@@ -158,7 +148,15 @@ void PrintBanner(CConsole& console, Channel channel) {
 
 void PrintUsage(CConsole& console, Channel channel) {
     PrintBanner(console, channel);
-    for (const char* line : kUsageLines) Write(console, channel, line);
+    Write(console, channel, "");
+    Write(console, channel, "Usage: movetrace <pgn-file-name> [-e] [-w|-b] [-v] [-l]");
+    for (const std::string& line : SwitchLines()) Write(console, channel, line);
+}
+
+void PrintHelp(CConsole& console) {
+    PrintUsage(console, Channel::kOutput);
+    console.WriteLine("");
+    for (const std::string& line : OptionLines()) console.WriteLine(line);
 }
 
 int RunConversion(int argc, char* argv[]) {
@@ -175,6 +173,8 @@ int RunConversion(int argc, char* argv[]) {
             break;
     }
     CConsole console(kStdout, kStderr);
+    if (!arguments.reason.empty()) console.WriteError(arguments.reason);
     PrintUsage(console, Channel::kError);
+    console.WriteError(kHelpPointer);
     return arguments.action == Arguments::Action::kUsageError ? kExitNoFileName : kExitBadArgument;
 }

@@ -13,6 +13,8 @@ enum class Channel { kOutput, kError };
 
 // Banner, an empty line and the usage lines.
 void PrintUsage(CConsole& console, Channel channel);
+// The text of --help on standard output: the usage, then every option.
+void PrintHelp(CConsole& console);
 // The three banner lines; the third is the version line, which --version
 // writes alone.
 void PrintBanner(CConsole& console, Channel channel);

@@ -1,9 +1,10 @@
-// ExportOptions: the switches of a run, filled once from the command line and
-// only read afterwards.
+// ExportOptions: the switches and options of a run, filled once from the
+// command line and only read afterwards.
 #pragma once
 
 #include <cstdint>
 
+#include "app/game_selection.h"
 #include "app/position_filter.h"
 
 // The records for training sets that --format writes instead of FEN or EPD
@@ -23,6 +24,8 @@ struct ExportOptions {
     bool allGames = true;            // -s clears
     bool keepGoing = false;          // -k: a game that fails to load does not end the run
     bool gameLabels = false;         // -g: EPD lines, each ending with its game's labels (c0, c1)
+    // The games written: those that it selects (--min-elo and the others).
+    GameSelection selection;
 
     // Which positions are written beyond -w, -b and -l, what as, and how
     // their en-passant field is written.

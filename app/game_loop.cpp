@@ -49,6 +49,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
     CPgnParser parser(&stream);
     std::string message;
     std::string labels;  // of the game, with -g
+    const bool selecting = !options->selection.IsEmpty();
     const bool training = options->training != TrainingFormat::kNone;
     for (;;) {
         const std::int64_t before = stream.GetOffset();
@@ -58,7 +59,20 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
         if (!events.GameStarts(FreshStart(parser, stream, before))) return;
 
         game.Reset();
-        const LoadOutcome outcome = parser.LoadGame(game, message);
+        LoadOutcome outcome = parser.LoadTags(game, message);
+        if (outcome != LoadOutcome::kFailed) {
+            // A game that the selection rejects is passed over, and nothing
+            // of it is told: the next game starts where it would.
+            if (selecting && !options->selection.Selects(game)) {
+                parser.SkipMovetext(game);
+                if (ReportReadError(input, console)) return events.ReadFailed();
+                // All the same, a comment that ran to the end of the input
+                // took every game after it: that is said.
+                ReportInputEnd(parser, input, console, events);
+                continue;
+            }
+            outcome = parser.LoadMovetext(game, message);
+        }
         // A game cut short by a failed read is not the file's game.
         if (ReportReadError(input, console)) return events.ReadFailed();
         if (outcome == LoadOutcome::kFailed) {

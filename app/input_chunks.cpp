@@ -136,7 +136,6 @@ CInputChunks::~CInputChunks() {
 }
 
 void CInputChunks::ReadAll(std::shared_ptr<Shared> shared, CByteSource* input, std::size_t chunkSize) {
-    std::vector<char> buffer(chunkSize);
     std::int64_t line = 1;
     for (;;) {
         {
@@ -145,11 +144,17 @@ void CInputChunks::ReadAll(std::shared_ptr<Shared> shared, CByteSource* input, s
             if (shared->closed) return;
             shared->inRead = true;
         }
-        const std::size_t n = input->Read(buffer.data(), chunkSize);
+        // Read straight into the chunk: one copy of the input less, which
+        // the threads would wait for where their work is light (games
+        // passed over by a selection). A short read (a pipe) does not keep
+        // the room of a whole chunk.
         auto chunk = std::make_shared<Chunk>();
+        chunk->bytes.resize(chunkSize);
+        const std::size_t n = input->Read(chunk->bytes.data(), chunkSize);
+        chunk->bytes.resize(n);
+        if (n < chunkSize / 2) chunk->bytes.shrink_to_fit();
         chunk->line = line;
-        chunk->bytes.assign(buffer.data(), n);
-        line += CountNewlines(std::string_view(buffer.data(), n));
+        line += CountNewlines(chunk->bytes);
 
         std::lock_guard lock(shared->mutex);
         shared->inRead = false;

@@ -119,6 +119,9 @@ public:
 class CRunObserver {
 public:
     virtual ~CRunObserver() = default;
+    // A game begins: it is read, written or not (a game that the selection
+    // rejects is read and told of by nothing else).
+    virtual void GameStarts() = 0;
     // A game's lines went to standard output while it was usable.
     virtual void GameWritten(bool cutShort) = 0;
     // A game failed to load; its message has been written.

@@ -13,7 +13,8 @@ void Add(std::atomic<std::int64_t>& count, std::int64_t more) {
 
 }  // namespace
 
-CRunProgress::CRunProgress(CConsole& console, const CCountingSource& input) : m_console(console), m_input(input) {
+CRunProgress::CRunProgress(CConsole& console, const CCountingSource& input, bool selects)
+    : m_console(console), m_input(input), m_bSelects(selects) {
     m_console.SetHook(this);
 }
 
@@ -39,8 +40,12 @@ ProgressFigures CRunProgress::GetFigures() const {
         std::max<std::int64_t>(m_nLines.load(std::memory_order_relaxed) - m_nHeading, 0) / m_nLinesPerPosition;
     figures.failedLoads = m_nFailedLoads.load(std::memory_order_relaxed);
     figures.cutShort = m_nCutShort.load(std::memory_order_relaxed);
+    figures.selecting = m_bSelects;
+    figures.gamesRead = m_nGamesRead.load(std::memory_order_relaxed);
     return figures;
 }
+
+void CRunProgress::GameStarts() { Add(m_nGamesRead, 1); }
 
 void CRunProgress::GameWritten(bool cutShort) {
     Add(m_nGames, 1);

@@ -23,8 +23,9 @@
 class CRunProgress final : public CRunObserver, public CConsoleHook {
 public:
     // Counts the lines of the console, which it hooks until it is
-    // destroyed, and the bytes given by `input`; both must outlive it.
-    CRunProgress(CConsole& console, const CCountingSource& input);
+    // destroyed, and the bytes given by `input`; both must outlive it. A
+    // run that `selects` games shows those selected of those read.
+    CRunProgress(CConsole& console, const CCountingSource& input, bool selects = false);
     ~CRunProgress() override;
     CRunProgress(const CRunProgress&) = delete;
     CRunProgress& operator=(const CRunProgress&) = delete;
@@ -47,6 +48,7 @@ public:
 
     ProgressFigures GetFigures() const;
 
+    void GameStarts() override;
     void GameWritten(bool cutShort) override;
     void LoadFailed() override;
     void Written(std::string_view bytes) override;
@@ -56,7 +58,9 @@ public:
 private:
     CConsole& m_console;
     const CCountingSource& m_input;
+    const bool m_bSelects;
     std::atomic<std::int64_t> m_nLines{0};
+    std::atomic<std::int64_t> m_nGamesRead{0};
     std::atomic<std::int64_t> m_nGames{0};
     std::atomic<std::int64_t> m_nFailedLoads{0};
     std::atomic<std::int64_t> m_nCutShort{0};

@@ -7,9 +7,13 @@
 // in tiny segments, with and without -k, and must write exactly what one
 // thread writes, both streams into one file in memory, under the rules that
 // the run's own first bytes give (with a compression signature, a failed
-// load on line 1 ends the run even with -k). A fifth does the same with the
-// records of training sets: csv rows with the games' numbers and the
-// position filters, or plain records with --legal-ep, by the input's size.
+// load on line 1 ends the run even with -k). The threaded run and a plain
+// one run with a selection of games by their tags too; and every game's
+// movetext is passed over as a rejected game's is, which must leave the
+// reader where reading the game leaves it.
+// The threaded run goes once more with the records of training sets: csv
+// rows with the games' numbers and the position filters, or plain records
+// with --legal-ep, by the input's size.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,12 +25,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/compression_hint.h"
 #include "app/export_options.h"
 #include "app/game_loop.h"
 #include "app/parallel_run.h"
 #include "app/segment_record.h"
+#include "pgn/game.h"
+#include "pgn/parser.h"
+#include "pgn/stream.h"
 #include "platform/console.h"
 #include "platform/head_source.h"
 #include "test_support/memory_source.h"
@@ -39,8 +47,30 @@ int NullFd() {
     return fd;
 }
 
-void Run(const uint8_t* data, std::size_t size, bool epd, std::size_t chunkLimit, bool keepGoing) {
+// A selection that some games of most inputs pass and others fail, by the
+// input's size.
+GameSelection SelectionFor(std::size_t size) {
+    GameSelection selection;
+    switch (size % 3) {
+        case 0:
+            selection.results = 0b1001;  // 1-0, *
+            break;
+        case 1:
+            selection.minElo = 1000;
+            selection.timeClasses = 0b011111;  // every class but correspondence
+            break;
+        default:
+            selection.players = {"a", "?"};
+            selection.noBots = true;
+            break;
+    }
+    return selection;
+}
+
+void Run(const uint8_t* data, std::size_t size, bool epd, std::size_t chunkLimit, bool keepGoing,
+         const GameSelection& selection = GameSelection()) {
     ExportOptions options;
+    options.selection = selection;
     options.epdOutput = epd;
     options.keepGoing = keepGoing;
     options.includeVariations = true;
@@ -82,8 +112,15 @@ std::pair<int, std::string> Written(Run run) {
     return written;
 }
 
-void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing, const ExportOptions& format) {
-    ExportOptions options = format;
+// EPD lines, or those of `format` when it is given.
+void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing,
+                     const GameSelection& selection = GameSelection(), const ExportOptions* format = nullptr) {
+    ExportOptions options;
+    if (format != nullptr)
+        options = *format;
+    else
+        options.epdOutput = true;
+    options.selection = selection;
     options.keepGoing = keepGoing;
     options.includeVariations = true;
     const char* bytes = reinterpret_cast<const char*>(data);
@@ -118,15 +155,64 @@ void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing, cons
     if (single != parallel) std::abort();
 }
 
+// Where the reader is after a game.
+struct ReaderState {
+    std::int64_t offset;
+    int line;
+    bool pushedBack, bracketPushedBack, atLineStart, lineStart;
+    bool operator==(const ReaderState&) const = default;
+};
+
+// Reads the games of the input, each one's movetext passed over where
+// `skip` says so, and tells the state after each game to `visit`, which
+// says whether to read on.
+template <typename Visit>
+void ReadGames(const uint8_t* data, std::size_t size, std::size_t chunkLimit, bool skip, Visit visit) {
+    CMemorySource input(reinterpret_cast<const char*>(data), size, chunkLimit);
+    CPgnStream stream(&input);
+    CPgnParser parser(&stream);
+    CGame game;
+    std::string message;
+    for (std::size_t i = 0; i <= size && parser.SkipBetweenGames(); ++i) {
+        game.Reset();
+        if (parser.LoadTags(game, message) == LoadOutcome::kFailed)
+            parser.SkipToTagLine();
+        else if (skip && i % 2 == 0)
+            parser.SkipMovetext(game);
+        else if (parser.LoadMovetext(game, message) == LoadOutcome::kFailed)
+            parser.SkipToTagLine();
+        if (!visit(ReaderState{stream.GetOffset(), parser.GetLine(), parser.HasTokenPushedBack(),
+                               parser.HasBracketPushedBack(), stream.IsAtLineStart(), stream.IsLineStart()}))
+            return;
+    }
+}
+
+void SkipStopsWhereTheReadingStops(const uint8_t* data, std::size_t size, std::size_t chunkLimit) {
+    std::vector<ReaderState> read;
+    ReadGames(data, size, chunkLimit, false, [&read](const ReaderState& state) {
+        read.push_back(state);
+        return true;
+    });
+    std::size_t game = 0;
+    ReadGames(data, size, chunkLimit, true, [&](const ReaderState& state) {
+        if (game >= read.size() || !(state == read[game])) std::abort();
+        ++game;
+        return true;
+    });
+    if (game != read.size()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Run(data, size, false, CMemorySource::kNoChunkLimit, false);
     Run(data, size, true, 7, false);
     Run(data, size, true, 5, true);
-    ExportOptions epd;
-    epd.epdOutput = true;
-    RunOnTwoThreads(data, size, size % 2 == 0, epd);
+    RunOnTwoThreads(data, size, size % 2 == 0);
+    const GameSelection selection = SelectionFor(size);
+    Run(data, size, true, 3, true, selection);
+    RunOnTwoThreads(data, size, size % 2 == 1, selection);
+    SkipStopsWhereTheReadingStops(data, size, size % 5 + 1);
     ExportOptions training;
     if (size % 2 == 0) {
         training.training = TrainingFormat::kCsv;
@@ -138,6 +224,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         training.training = TrainingFormat::kPlain;
         training.legalEnPassant = true;
     }
-    RunOnTwoThreads(data, size, true, training);
+    RunOnTwoThreads(data, size, true, size % 3 == 0 ? selection : GameSelection(), &training);
     return 0;
 }

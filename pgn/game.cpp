@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "pgn/variant.h"
@@ -19,6 +20,13 @@ constexpr RosterTag kRoster[] = {
     {"White", "?"}, {"Black", "?"}, {"Result", "*"},
 };
 
+// One of 64 bits by the length and the first letter, either case, of a
+// name.
+constexpr std::uint64_t NameBit(std::string_view name) {
+    const unsigned first = name.empty() ? 0u : static_cast<unsigned char>(ToLowerAscii(name[0]));
+    return std::uint64_t{1} << ((name.size() * 7 + first) & 63);
+}
+
 std::string Folded(const std::string& text) {
     std::string out(text);
     for (char& c : out) c = ToLowerAscii(c);
@@ -31,6 +39,16 @@ CGame::CGame() {
     for (const RosterTag& tag : kRoster) SetTag(tag.name, tag.value);
     m_nRosterGiven = 0;
 }
+
+namespace {
+
+constexpr std::uint64_t kRosterNameBits = [] {
+    std::uint64_t bits = 0;
+    for (const RosterTag& tag : kRoster) bits |= NameBit(tag.name);
+    return bits;
+}();
+
+}  // namespace
 
 // The roster stays first and keeps its spelling: only its values go back to
 // the defaults. The strings of the other tags are kept as spares.
@@ -45,6 +63,8 @@ void CGame::Reset() {
         }
     }
     m_tagIndex.clear();
+    m_nNameBits = kRosterNameBits;
+    m_nNextTag = 0;
     for (std::size_t i = 0; i < kRosterSize; ++i) m_astrTagValues[i] = kRoster[i].value;
     m_nRosterGiven = 0;
     m_strMovetextResult.clear();
@@ -70,6 +90,7 @@ std::string CGame::TakeSpare() {
 }
 
 int CGame::FindTag(const std::string& name) const {
+    if ((m_nNameBits & NameBit(name)) == 0) return -1;
     if (!m_tagIndex.empty()) {
         const auto it = m_tagIndex.find(Folded(name));
         return it == m_tagIndex.end() ? -1 : it->second;
@@ -80,14 +101,23 @@ int CGame::FindTag(const std::string& name) const {
 }
 
 void CGame::SetTag(const std::string& name, const std::string& value) {
-    const int index = FindTag(name);
+    // Games of one file list their tags in one order, the roster's first:
+    // the tag after the one set last is the one to look at first. Names
+    // are stored once, ignoring case, so a name found there is the name.
+    const std::size_t next = m_nNextTag;
+    const int index = next < m_astrTagNames.size() && EqualsIgnoringAsciiCase(m_astrTagNames[next], name)
+                          ? static_cast<int>(next)
+                          : FindTag(name);
     if (index >= 0) {
         m_astrTagValues[static_cast<std::size_t>(index)] = value;
         if (static_cast<std::size_t>(index) < std::size(kRoster)) m_nRosterGiven |= 1u << index;
+        m_nNextTag = static_cast<std::size_t>(index) + 1;
         return;
     }
+    m_nNextTag = m_astrTagNames.size() + 1;
     m_astrTagNames.push_back(TakeSpare());
     m_astrTagNames.back() = name;
+    m_nNameBits |= NameBit(name);
     m_astrTagValues.push_back(TakeSpare());
     m_astrTagValues.back() = value;
     if (!m_tagIndex.empty())

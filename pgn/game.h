@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -97,6 +98,11 @@ private:
 
     // Case-folded name -> index, filled only beyond kIndexThreshold tags.
     std::unordered_map<std::string, int> m_tagIndex;
+    // Bit NameBit(name) of every stored name: a name whose bit is clear is
+    // not stored, and is known so without a look at the names.
+    std::uint64_t m_nNameBits = 0;
+    // The tag after the one that SetTag set last.
+    std::size_t m_nNextTag = 0;
     std::vector<std::string> m_astrTagNames;
     std::vector<std::string> m_astrTagValues;
     std::vector<std::string> m_astrSpare;

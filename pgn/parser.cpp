@@ -1,6 +1,7 @@
 #include "pgn/parser.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -14,6 +15,7 @@ namespace {
 bool IsTagSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 void Trim(std::string& text) {
+    if (text.empty() || (!IsTagSpace(text.front()) && !IsTagSpace(text.back()))) return;
     std::size_t end = text.size();
     while (end > 0 && IsTagSpace(text[end - 1])) --end;
     std::size_t begin = 0;
@@ -102,25 +104,219 @@ struct LineState {
 
 }  // namespace
 
+// After an invalid move on the main line: skips to the end of the game's
+// movetext; a result token that ends it is kept in the game. The text of
+// the tokens passed over is not kept.
+template <typename Tokens>
+void CPgnParser::SkipRestOfGame(Tokens& tokens, CGame& game) {
+    const CTextDropped dropped(tokens.Lexer());
+    for (;;) {
+        const PgnTokenType t = tokens.NextToken(true);
+        if (t == tokResult) game.SetMovetextResult(tokens.GetText());
+        if (t == tokEndOfInput || t == tokResult) return;
+        if (t == tokLeftBracket) {
+            tokens.UngetToken();
+            return;
+        }
+    }
+}
+
+// After an invalid move in a variation: nested variations inside the
+// skipped part are counted, so that only the ")" of this variation ends it;
+// that ")" is left for the level below. A result at this variation's own
+// level ends it and is consumed. A "[" or the end of the input ends the
+// skipping too, and the level below then reports the variation as not
+// closed.
+template <typename Tokens>
+void CPgnParser::SkipRestOfVariation(Tokens& tokens) {
+    const CTextDropped dropped(tokens.Lexer());
+    long nested = 0;
+    for (;;) {
+        switch (tokens.NextToken(true)) {
+            case tokLeftParen:
+                ++nested;
+                break;
+            case tokRightParen:
+                if (nested == 0) {
+                    tokens.UngetToken();
+                    return;
+                }
+                --nested;
+                break;
+            case tokResult:
+                if (nested == 0) return;
+                break;
+            case tokLeftBracket:
+                tokens.UngetToken();
+                return;
+            case tokEndOfInput:
+                return;
+            default:
+                break;
+        }
+    }
+}
+
+// The movetext of one game, its variations included, from the tokens of
+// `Tokens` (the parser itself, or the tokens that SkipMovetext passed over
+// and then the parser's). Variations are read with an explicit stack of open
+// lines rather than by recursion, so the input cannot exhaust the call
+// stack. Ending a level does what returning from a nested read would: the
+// level below then expects ")".
+template <typename Tokens>
+class CPgnParser::CMovetextReader {
+public:
+    // What is left after a token: more to read, the outermost line read to its
+    // end, or a failure that the message describes.
+    enum class Step { kReadOn, kDone, kFailed };
+
+    CMovetextReader(Tokens& tokens, CGame& game, std::string& message)
+        : m_tokens(tokens), m_game(game), m_message(message) {}
+
+    LoadOutcome Read(const CPosition& start, CGameNode* node) {
+        // The root outlives the games read into its record: a comment of an
+        // earlier game's is no comment of this one.
+        node->ClearComment();
+        m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
+        for (;;) {
+            const Step step = ReadToken();
+            if (step == Step::kFailed) return LoadOutcome::kFailed;
+            if (step == Step::kDone) return m_bCutShort ? LoadOutcome::kCutShort : LoadOutcome::kLoaded;
+        }
+    }
+
+private:
+    // ReadToken and PlayMove run once per token and once per move: they are
+    // kept inline in the loop of Read.
+    [[gnu::always_inline]] Step ReadToken() {
+        // Move numbers mean nothing here: the tokenizer passes over them.
+        const PgnTokenType t = m_tokens.NextMovetextToken();
+        switch (t) {
+            case tokLeftBracket:
+            case tokRightParen:
+                m_tokens.UngetToken();
+                return CloseLine();
+            case tokResult:
+                if (m_lines.size() == 1) m_game.SetMovetextResult(m_tokens.GetText());
+                return CloseLine();
+            case tokEndOfInput:
+                return CloseLine();
+            case tokNag:
+                m_lines.back().node->SetNag(GlyphNumber(m_tokens.GetText()));
+                return Step::kReadOn;
+            case tokComment:
+                // The first comment after a move is the one engines write
+                // their score in; later ones at the same node are dropped.
+                m_lines.back().node->AddComment(m_tokens.GetTextView());
+                return Step::kReadOn;
+            case tokLeftParen:
+                return OpenVariation();
+            default:
+                return PlayMove(m_tokens.GetTextView());
+        }
+    }
+
+    // Closes the innermost line; the outermost one ends the movetext.
+    Step CloseLine() {
+        if (m_lines.size() == 1) return Step::kDone;
+        m_lines.pop_back();
+        if (m_tokens.NextToken(true) != tokRightParen) {
+            m_tokens.UngetToken();
+            m_message = LineMessage("Error: Line %d: Missing ')' after variation", m_tokens.GetLine());
+            return Step::kFailed;
+        }
+        return Step::kReadOn;
+    }
+
+    // A variation is an alternative to the last move of the line it opens in,
+    // read from the position before that move.
+    Step OpenVariation() {
+        if (static_cast<int>(m_lines.size()) > kMaxVariationDepth) {
+            m_message = LineMessage("Error: Line %d: Variations nested too deeply", m_tokens.GetLine());
+            return Step::kFailed;
+        }
+        LineState& line = m_lines.back();
+        CGameNode* container = CGameNode::Create(*m_game.GetNodePool(), Move(0));
+        line.node->GetVariationAnchor()->AddChild(container);
+        const KnownPosition from = line.Previous();  // a copy: the stack may move
+        m_lines.emplace_back(from, container);
+        return Step::kReadOn;
+    }
+
+    [[gnu::always_inline]] Step PlayMove(std::string_view text) {
+        LineState& line = m_lines.back();
+        const KnownPosition& current = line.Current();
+        Move move;
+        if (!current.position.ReadSan(text, move, current.check)) {
+            // A refused move cuts the line it stands in: on the main line the
+            // rest of the game, in a variation the rest of that variation,
+            // after which the game goes on.
+            const bool mainLine = m_lines.size() == 1;
+            AppendInvalidMoveWarning(m_message, m_tokens.GetLine(), current.position, text, mainLine);
+            m_bCutShort = true;
+            if (mainLine) {
+                m_game.SetCutShort();
+                CPgnParser::SkipRestOfGame(m_tokens, m_game);
+            } else {
+                CPgnParser::SkipRestOfVariation(m_tokens);
+            }
+            return CloseLine();
+        }
+        CGameNode* child = line.node->FindChild(move);
+        if (child == nullptr) {
+            child = CGameNode::Create(*m_game.GetNodePool(), move);
+            line.node->AddChild(child);
+        }
+        line.Advance(move, child);
+        return Step::kReadOn;
+    }
+
+    Tokens& m_tokens;
+    CGame& m_game;
+    std::string& m_message;
+    std::vector<LineState> m_lines;
+    bool m_bCutShort = false;  // a warning was given
+};
+
 LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
+    const LoadOutcome tags = LoadTags(game, message);
+    if (tags == LoadOutcome::kFailed) return tags;
+    return LoadMovetext(game, message);
+}
+
+LoadOutcome CPgnParser::LoadTags(CGame& game, std::string& message) {
     m_bResultCut = false;
     try {
-        const LoadOutcome outcome = ReadGame(game, message);
+        return ReadTags(game, message);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(game, message);
+    }
+}
+
+LoadOutcome CPgnParser::LoadMovetext(CGame& game, std::string& message) {
+    try {
+        const LoadOutcome outcome = ReadMovetext(game, message);
         // A main line read to the end of the input, with no result.
         m_bResultCut =
             outcome != LoadOutcome::kFailed && m_nTokenType == tokEndOfInput && game.GetMovetextResult().empty();
         return outcome;
     } catch (const std::bad_alloc&) {
-        // What the game holds goes first, so that there is memory to go on
-        // with; the reading goes on from where it stopped.
-        game.ReleaseStorage();
-        std::string().swap(m_strToken);
-        std::string().swap(m_strTagName);
-        std::string().swap(m_strTagValue);
-        m_bShortText = false;
-        message = LineMessage("Error: Line %d: Game too large for the memory available", GetLine());
-        return LoadOutcome::kFailed;
+        return OutOfMemory(game, message);
     }
+}
+
+// What the game holds goes first, so that there is memory to go on with; the
+// reading goes on from where it stopped.
+LoadOutcome CPgnParser::OutOfMemory(CGame& game, std::string& message) {
+    game.ReleaseStorage();
+    std::string().swap(m_strToken);
+    std::string().swap(m_strTagName);
+    std::string().swap(m_strTagValue);
+    std::vector<SkippedToken>().swap(m_aSkipped);
+    std::string().swap(m_strSkippedText);
+    m_bShortText = false;
+    message = LineMessage("Error: Line %d: Game too large for the memory available", GetLine());
+    return LoadOutcome::kFailed;
 }
 
 std::string CPgnParser::TakeInputEndWarning(bool& unclosed) {
@@ -150,7 +346,7 @@ std::string CPgnParser::TakeInputEndWarning(bool& unclosed) {
     return buffer;
 }
 
-LoadOutcome CPgnParser::ReadGame(CGame& game, std::string& message) {
+LoadOutcome CPgnParser::ReadTags(CGame& game, std::string& message) {
     message.clear();
     PgnTokenType t = NextToken(true);
     if (t == tokEndOfInput) {
@@ -168,7 +364,10 @@ LoadOutcome CPgnParser::ReadGame(CGame& game, std::string& message) {
         message = LineMessage("Error: Line %d: No PGN Headers found", GetLine());
         return LoadOutcome::kFailed;
     }
+    return LoadOutcome::kLoaded;
+}
 
+LoadOutcome CPgnParser::ReadMovetext(CGame& game, std::string& message) {
     switch (game.ReadStartPosition()) {
         case CGame::StartProblem::kNone:
             break;
@@ -181,7 +380,8 @@ LoadOutcome CPgnParser::ReadGame(CGame& game, std::string& message) {
             message = LineMessage("Error: Line %d: Invalid start position", GetLine());
             return LoadOutcome::kFailed;
     }
-    return ParseLine(game.GetStartPosition(), game, message);
+    CMovetextReader<CPgnParser> reader(*this, game, message);
+    return reader.Read(game.GetStartPosition(), game.GetRoot());
 }
 
 bool CPgnParser::ReadPlainTagPair(CGame& game) {
@@ -257,172 +457,431 @@ void CPgnParser::ReadTagPair(CGame& game) {
     game.SetTag(name, value);
 }
 
-void CPgnParser::SkipRestOfGame(CGame& game) {
-    const CTextDropped dropped(*this);
+// Passing over a game's movetext without its moves.
+//
+// Where the movetext reader ends a game depends on the tokens and, in a few
+// places, on whether the moves are legal: an invalid move on the main line
+// makes it skip to the first result, "[" or end of the input at any depth
+// (SkipRestOfGame), one in a variation to the ")" of that variation
+// (SkipRestOfVariation). SkipMovetext reads the tokens as the reader would if
+// every move were legal, keeping only the depth of the open variations. Over
+// the tokens it passes, every state that the reader can be in agrees with
+// that depth: reading on normally at that depth; skipping the rest of a
+// variation at a lower level, with the variations opened inside it counted
+// (the same depth); or skipping the rest of the game, to which only a
+// result, a "[" and the end of the input mean anything. So the reader, in
+// whatever state, ends where SkipMovetext ends:
+//  - at a result on the main line (consumed): the reader reading on ends
+//    there, one skipping the rest of the game too, and one skipping the rest
+//    of a variation cannot be on the main line;
+//  - at a "[" (pushed back): the game ends there, or fails, and SkipToTagLine
+//    after the failure keeps that "[";
+//  - at the end of the input on the main line: every state ends there.
+// Three tokens are read differently by the different states: a result in a
+// variation (it ends the variation, or the game, or nothing), a ")" on the
+// main line (it ends the game, or nothing) and a "(" past the nesting limit
+// (a failure, or nothing); and so is the end of the input inside a
+// variation (how often it is read again). At such a token the game is read
+// with its moves played, from the start of its movetext. Such games are
+// rare: of the 133,000 games of the corpus that the tests read, none.
+//
+// Two ways to do all that. Where the whole movetext stands in the stream's
+// buffer, as it does for nearly every game, SkipBufferedMovetext passes
+// over its bytes as the tokenizer would split them, and takes them only
+// once it has found the game's end; at one of the three tokens it takes
+// nothing, and the game is then read with its moves as LoadMovetext reads
+// it. Otherwise the tokens are read one by one and recorded as they come,
+// and at such a token the game is read from the record, then from the rest
+// of the input (ReadSkippedAsMoves); so it is once the record grows past a
+// bound, so that a huge game needs no more memory than reading it does.
+
+namespace {
+
+// A bound on what SkipMovetext records of a game before it reads the game
+// with its moves instead: far more than a game of master chess holds, with
+// or without comments.
+constexpr std::size_t kMaxSkippedTokens = 16384;
+constexpr std::size_t kMaxSkippedText = 256 * 1024;
+
+// The tokens that the movetext reader reads as moves, whose texts it needs.
+bool IsMoveToken(PgnTokenType type) {
+    switch (type) {
+        case tokLeftBracket:
+        case tokRightParen:
+        case tokLeftParen:
+        case tokResult:
+        case tokEndOfInput:
+        case tokNag:
+        case tokComment:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// How SkipBufferedMovetext takes the byte that begins a token.
+enum class SkipByte : unsigned char {
+    kLetter,     // a symbol
+    kDigit,      // a move number
+    kZeroOrOne,  // a move number, a result, or castling with zeros
+    kPlain,      // a token of one character that ends nothing
+    kOther,      // one of "%!?$\";{()[*", each with a rule of its own
+};
+struct SkipBytes {
+    SkipByte kind[256];
+    constexpr SkipBytes() : kind() {
+        for (int c = 0; c < 256; ++c) {
+            if (IsSymbolStart(c))
+                kind[c] = SkipByte::kLetter;
+            else if (c == '0' || c == '1')
+                kind[c] = SkipByte::kZeroOrOne;
+            else if (c >= '2' && c <= '9')
+                kind[c] = SkipByte::kDigit;
+            else
+                kind[c] = SkipByte::kPlain;
+        }
+        for (const char c : std::string_view("%!?$\";{()[*")) kind[static_cast<unsigned char>(c)] = SkipByte::kOther;
+    }
+};
+constexpr SkipBytes kSkipBytes;
+
+}  // namespace
+
+// The tokens recorded by SkipMovetext, then those of the parser, as the
+// movetext reader reads them. None of the recorded ones is a move number, a
+// result, a "[" or the end of the input, so NextToken and NextMovetextToken
+// give the same ones; once they are used up, the parser's own tokens follow,
+// its push-back included.
+class CPgnParser::CSkippedTokens {
+public:
+    explicit CSkippedTokens(CPgnParser& parser) : m_parser(parser) {}
+
+    PgnTokenType NextMovetextToken() {
+        if (Recorded()) return m_parser.m_aSkipped[m_nCurrent].type;
+        return m_parser.NextMovetextToken();
+    }
+    PgnTokenType NextToken(bool skipNewlines) {
+        if (Recorded()) return m_parser.m_aSkipped[m_nCurrent].type;
+        return m_parser.NextToken(skipNewlines);
+    }
+    void UngetToken() {
+        if (m_bLive)
+            m_parser.UngetToken();
+        else
+            m_bPushedBack = true;
+    }
+    const std::string& GetText() const {
+        if (m_bLive) return m_parser.GetText();
+        m_strText.assign(GetTextView());
+        return m_strText;
+    }
+    std::string_view GetTextView() const {
+        if (m_bLive) return m_parser.GetTextView();
+        const SkippedToken& token = m_parser.m_aSkipped[m_nCurrent];
+        return std::string_view(m_parser.m_strSkippedText).substr(token.textBegin, token.textSize);
+    }
+    int GetLine() const { return m_parser.GetLine(); }
+    CPgnLexer& Lexer() { return m_parser; }
+
+private:
+    // Steps to the next recorded token, or past the last one to the parser's.
+    bool Recorded() {
+        if (m_bPushedBack) {
+            m_bPushedBack = false;
+            return true;
+        }
+        if (!m_bLive && m_nNext < m_parser.m_aSkipped.size()) {
+            m_nCurrent = m_nNext++;
+            return true;
+        }
+        m_bLive = true;
+        return false;
+    }
+
+    CPgnParser& m_parser;
+    std::size_t m_nNext = 0;     // the next recorded token
+    std::size_t m_nCurrent = 0;  // the recorded token read last
+    bool m_bPushedBack = false;  // that one is to be read again
+    bool m_bLive = false;        // the recorded tokens are used up
+    mutable std::string m_strText;
+};
+
+void CPgnParser::SkipMovetext(CGame& game) {
+    try {
+        PassOverMovetext(game);
+    } catch (const std::bad_alloc&) {
+        // A game read with its moves that memory cannot hold fails; the
+        // reading goes on as after that failure.
+        std::string message;
+        OutOfMemory(game, message);
+        SkipToTagLine();
+    }
+    // Nothing of the game is told, but for a comment, tag pair or string
+    // that the end of the input cut off: it swallowed every game after it,
+    // which is a loss of the run's, not the rejected game's.
+    m_bResultCut = false;
+}
+
+void CPgnParser::PassOverMovetext(CGame& game) {
+    // A start that the loader refuses fails the game before its movetext.
+    if (game.ReadStartPosition() != CGame::StartProblem::kNone) {
+        SkipToTagLine();
+        return;
+    }
+    switch (SkipBufferedMovetext()) {
+        case BufferedSkip::kSkipped:
+            return;
+        case BufferedSkip::kReadMoves: {
+            std::string message;
+            CMovetextReader<CPgnParser> reader(*this, game, message);
+            if (reader.Read(game.GetStartPosition(), game.GetRoot()) == LoadOutcome::kFailed) SkipToTagLine();
+            return;
+        }
+        case BufferedSkip::kNotBuffered:
+            break;
+    }
+    // Token by token, recording them.
+    m_aSkipped.clear();
+    m_strSkippedText.clear();
+    int depth = 0;  // of the open variations
     for (;;) {
-        const PgnTokenType t = NextToken(true);
-        if (t == tokResult) game.SetMovetextResult(GetText());
-        if (t == tokEndOfInput || t == tokResult) return;
-        if (t == tokLeftBracket) {
-            UngetToken();
+        const PgnTokenType t = NextMovetextToken();
+        switch (t) {
+            case tokLeftBracket:
+                UngetToken();
+                return;
+            case tokEndOfInput:
+                // In a variation, how often the end is read again (by which
+                // the stream records it) depends on the moves. Nothing can
+                // follow, but the game is read as it would be: this happens
+                // once in an input at most.
+                if (depth > 0) {
+                    UngetToken();
+                    ReadSkippedAsMoves(game);
+                }
+                return;
+            case tokResult:
+                if (depth == 0) return;
+                UngetToken();
+                ReadSkippedAsMoves(game);
+                return;
+            case tokRightParen:
+                if (depth == 0) {
+                    UngetToken();
+                    ReadSkippedAsMoves(game);
+                    return;
+                }
+                --depth;
+                break;
+            case tokLeftParen:
+                // The reader's line stack holds the main line and the open
+                // variations.
+                if (depth + 1 > kMaxVariationDepth) {
+                    UngetToken();
+                    ReadSkippedAsMoves(game);
+                    return;
+                }
+                ++depth;
+                break;
+            default:
+                break;
+        }
+        RecordSkipped(t);
+        if (m_aSkipped.size() >= kMaxSkippedTokens || m_strSkippedText.size() >= kMaxSkippedText) {
+            ReadSkippedAsMoves(game);
             return;
         }
     }
 }
 
-// Nested variations inside the skipped part are counted, so that only the
-// ")" of this variation ends it; that ")" is left for the level below. A
-// result at this variation's own level ends it and is consumed. A "[" or the
-// end of the input ends the skipping too, and the level below then reports
-// the variation as not closed.
-void CPgnParser::SkipRestOfVariation() {
-    const CTextDropped dropped(*this);
-    long nested = 0;
-    for (;;) {
-        switch (NextToken(true)) {
-            case tokLeftParen:
-                ++nested;
-                break;
-            case tokRightParen:
-                if (nested == 0) {
-                    UngetToken();
-                    return;
-                }
-                --nested;
-                break;
-            case tokResult:
-                if (nested == 0) return;
-                break;
-            case tokLeftBracket:
-                UngetToken();
-                return;
-            case tokEndOfInput:
-                return;
-            default:
-                break;
-        }
+void CPgnParser::RecordSkipped(PgnTokenType type) {
+    SkippedToken token{type, m_strSkippedText.size(), 0};
+    if (IsMoveToken(type)) {
+        const std::string_view text = GetTextView();
+        m_strSkippedText.append(text);
+        token.textSize = text.size();
     }
+    m_aSkipped.push_back(token);
 }
 
-// The movetext of one line, its variations included. Variations are read
-// with an explicit stack of open lines rather than by recursion, so the input
-// cannot exhaust the call stack. Ending a level does what returning from a
-// nested read would: the level below then expects ")".
-class CPgnParser::CMovetextReader {
-public:
-    // What is left after a token: more to read, the outermost line read to its
-    // end, or a failure that the message describes.
-    enum class Step { kReadOn, kDone, kFailed };
+void CPgnParser::ReadSkippedAsMoves(CGame& game) {
+    CSkippedTokens tokens(*this);
+    std::string message;
+    CMovetextReader<CSkippedTokens> reader(tokens, game, message);
+    if (reader.Read(game.GetStartPosition(), game.GetRoot()) == LoadOutcome::kFailed) SkipToTagLine();
+}
 
-    CMovetextReader(CPgnParser& parser, CGame& game, std::string& message)
-        : m_parser(parser), m_game(game), m_message(message) {}
-
-    LoadOutcome Read(const CPosition& start, CGameNode* node) {
-        // The root outlives the games read into its record: a comment of an
-        // earlier game's is no comment of this one.
-        node->ClearComment();
-        m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
-        for (;;) {
-            const Step step = ReadToken();
-            if (step == Step::kFailed) return LoadOutcome::kFailed;
-            if (step == Step::kDone) return m_bCutShort ? LoadOutcome::kCutShort : LoadOutcome::kLoaded;
-        }
-    }
-
-private:
-    // ReadToken and PlayMove run once per token and once per move: they are
-    // kept inline in the loop of Read.
-    [[gnu::always_inline]] Step ReadToken() {
-        // Move numbers mean nothing here: the tokenizer passes over them.
-        const PgnTokenType t = m_parser.NextMovetextToken();
-        switch (t) {
+// The tokens as CPgnLexer::NextToken(true) splits them, and where SkipMovetext
+// ends, read straight from the buffer: every rule of the tokenizer that
+// decides where a token ends, or whether it is a "(", ")", "[" or a result,
+// is here (blanks and line ends, escape lines, symbols, move numbers,
+// results and castling with zeros, glyphs, strings, both comments); nothing
+// else is looked at. Nothing is taken from the stream unless the game's end
+// is found within the buffer, where none of the three tokens that depend on
+// the moves came first.
+CPgnParser::BufferedSkip CPgnParser::SkipBufferedMovetext() {
+    int depth = 0;  // of the open variations
+    // The token that ended the tag section, pushed back: the first of the
+    // movetext.
+    if (m_bTokenPushedBack) {
+        switch (m_nTokenType) {
             case tokLeftBracket:
-            case tokRightParen:
-                m_parser.UngetToken();
-                return CloseLine();
+                return BufferedSkip::kSkipped;  // the next game's, and it stays pushed back
             case tokResult:
-                if (m_lines.size() == 1) m_game.SetMovetextResult(m_parser.GetText());
-                return CloseLine();
             case tokEndOfInput:
-                return CloseLine();
-            case tokNag:
-                m_lines.back().node->SetNag(GlyphNumber(m_parser.GetText()));
-                return Step::kReadOn;
-            case tokComment:
-                // The first comment after a move is the one engines write
-                // their score in; later ones at the same node are dropped.
-                m_lines.back().node->AddComment(m_parser.GetTextView());
-                return Step::kReadOn;
+                m_bTokenPushedBack = false;
+                return BufferedSkip::kSkipped;
+            case tokRightParen:
+                return BufferedSkip::kReadMoves;
             case tokLeftParen:
-                return OpenVariation();
+                depth = 1;
+                break;
             default:
-                return PlayMove(m_parser.GetTextView());
+                break;
         }
     }
-
-    // Closes the innermost line; the outermost one ends the movetext.
-    Step CloseLine() {
-        if (m_lines.size() == 1) return Step::kDone;
-        m_lines.pop_back();
-        if (m_parser.NextToken(true) != tokRightParen) {
-            m_parser.UngetToken();
-            m_message = LineMessage("Error: Line %d: Missing ')' after variation", m_parser.GetLine());
-            return Step::kFailed;
+    const std::string_view buffered = m_pStream->Buffered();
+    const char* const begin = buffered.data();
+    const char* const end = begin + buffered.size();
+    auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // Whether the characters after p are `tail`: 1, 0, or -1 when the buffer
+    // ends first.
+    auto tailAt = [end](const char* p, std::string_view tail) {
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            if (p + i == end) return -1;
+            if (p[i] != tail[i]) return 0;
         }
-        return Step::kReadOn;
-    }
-
-    // A variation is an alternative to the last move of the line it opens in,
-    // read from the position before that move.
-    Step OpenVariation() {
-        if (static_cast<int>(m_lines.size()) > kMaxVariationDepth) {
-            m_message = LineMessage("Error: Line %d: Variations nested too deeply", m_parser.GetLine());
-            return Step::kFailed;
-        }
-        LineState& line = m_lines.back();
-        CGameNode* container = CGameNode::Create(*m_game.GetNodePool(), Move(0));
-        line.node->GetVariationAnchor()->AddChild(container);
-        const KnownPosition from = line.Previous();  // a copy: the stack may move
-        m_lines.emplace_back(from, container);
-        return Step::kReadOn;
-    }
-
-    [[gnu::always_inline]] Step PlayMove(std::string_view text) {
-        LineState& line = m_lines.back();
-        const KnownPosition& current = line.Current();
-        Move move;
-        if (!current.position.ReadSan(text, move, current.check)) {
-            // A refused move cuts the line it stands in: on the main line the
-            // rest of the game, in a variation the rest of that variation,
-            // after which the game goes on.
-            const bool mainLine = m_lines.size() == 1;
-            AppendInvalidMoveWarning(m_message, m_parser.GetLine(), current.position, text, mainLine);
-            m_bCutShort = true;
-            if (mainLine) {
-                m_game.SetCutShort();
-                m_parser.SkipRestOfGame(m_game);
-            } else {
-                m_parser.SkipRestOfVariation();
+        return 1;
+    };
+    // Takes what was passed over, up to `to`, and ends the game as the reader
+    // does: after a result, or with the "[" of the next game pushed back.
+    auto finish = [&](const char* to, PgnTokenType last) {
+        m_pStream->TakeBuffered(static_cast<std::size_t>(to - begin));
+        StartText();
+        m_nTokenType = last;
+        m_bTokenPushedBack = last == tokLeftBracket;
+        if (m_bTokenPushedBack) m_strToken = "[";
+        return BufferedSkip::kSkipped;
+    };
+    // A result at `p`, of `length` characters: the end of the game on the
+    // main line; in a variation it ends what the moves decide.
+    auto result = [&](const char* p, std::size_t length) {
+        return depth == 0 ? finish(p + length, tokResult) : BufferedSkip::kReadMoves;
+    };
+    const char* p = begin;
+    for (;;) {
+        while (p != end && static_cast<unsigned char>(*p) <= ' ') ++p;
+        if (p == end) return BufferedSkip::kNotBuffered;
+        const unsigned char c = static_cast<unsigned char>(*p);
+        switch (kSkipBytes.kind[c]) {
+            case SkipByte::kLetter: {
+                const std::size_t n = SymbolRunLength(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)));
+                if (p + 1 + n == end) return BufferedSkip::kNotBuffered;
+                p += 1 + n;
+                continue;
             }
-            return CloseLine();
+            case SkipByte::kPlain:
+                ++p;  // a token of one character
+                continue;
+            case SkipByte::kZeroOrOne: {
+                if (p + 1 == end) return BufferedSkip::kNotBuffered;
+                const char next = p[1];
+                int match;
+                if (c == '0' && next == '-' && (match = tailAt(p + 1, "-1")) != 0)
+                    return match < 0 ? BufferedSkip::kNotBuffered : result(p, 3);
+                if (c == '1' && next == '-' && (match = tailAt(p + 1, "-0")) != 0)
+                    return match < 0 ? BufferedSkip::kNotBuffered : result(p, 3);
+                if (c == '1' && next == '/' && (match = tailAt(p + 1, "/2-1/2")) != 0)
+                    return match < 0 ? BufferedSkip::kNotBuffered : result(p, 7);
+                if (c == '0' && next == '-' && (match = tailAt(p + 1, "-0")) != 0) {
+                    if (match < 0) return BufferedSkip::kNotBuffered;
+                    // Castling with zeros, read on as a symbol.
+                    p += 3;
+                    p += SymbolRunLength(std::string_view(p, static_cast<std::size_t>(end - p)));
+                    if (p == end) return BufferedSkip::kNotBuffered;
+                    continue;
+                }
+                [[fallthrough]];
+            }
+            case SkipByte::kDigit:
+                ++p;
+                while (p != end && isDigit(*p)) ++p;
+                if (p == end) return BufferedSkip::kNotBuffered;
+                continue;
+            case SkipByte::kOther:
+                break;
         }
-        CGameNode* child = line.node->FindChild(move);
-        if (child == nullptr) {
-            child = CGameNode::Create(*m_game.GetNodePool(), move);
-            line.node->AddChild(child);
+        switch (c) {
+            case '%':
+                if (p == begin ? m_pStream->IsAtLineStart() : isLineEnd(p[-1])) {
+                    // An escape line, and its line end.
+                    while (p != end && !isLineEnd(*p)) ++p;
+                    if (p == end) return BufferedSkip::kNotBuffered;
+                    if (*p++ == '\r') {
+                        if (p == end) return BufferedSkip::kNotBuffered;
+                        if (*p == '\n') ++p;
+                    }
+                } else {
+                    ++p;
+                }
+                break;
+            case '!':
+            case '?':
+                if (p + 1 == end) return BufferedSkip::kNotBuffered;
+                p += p[1] == '!' || p[1] == '?' ? 2 : 1;
+                break;
+            case '$':
+                if (++p == end) return BufferedSkip::kNotBuffered;
+                while (p != end && isDigit(*p)) ++p;
+                if (p == end) return BufferedSkip::kNotBuffered;
+                break;
+            case '"':
+                // A string ends at its quote, or before a line end.
+                for (++p;; ++p) {
+                    if (p == end) return BufferedSkip::kNotBuffered;
+                    if (*p == '"') {
+                        ++p;
+                        break;
+                    }
+                    if (isLineEnd(*p)) break;
+                    if (*p == '\\' && (++p == end || isLineEnd(*p))) {
+                        if (p == end) return BufferedSkip::kNotBuffered;
+                        break;
+                    }
+                }
+                break;
+            case ';':
+                while (++p != end && !isLineEnd(*p)) {
+                }
+                if (p == end) return BufferedSkip::kNotBuffered;
+                ++p;  // the line end (of CR LF, the CR)
+                break;
+            case '{': {
+                const void* close = std::memchr(p + 1, '}', static_cast<std::size_t>(end - p - 1));
+                if (close == nullptr) return BufferedSkip::kNotBuffered;
+                p = static_cast<const char*>(close) + 1;
+                break;
+            }
+            case '(':
+                // The reader's line stack holds the main line and the open
+                // variations.
+                if (depth + 1 > kMaxVariationDepth) return BufferedSkip::kReadMoves;
+                ++depth;
+                ++p;
+                break;
+            case ')':
+                if (depth == 0) return BufferedSkip::kReadMoves;
+                --depth;
+                ++p;
+                break;
+            case '[':
+                return finish(p + 1, tokLeftBracket);
+            case '*':
+                return result(p, 1);
+            default:
+                ++p;  // a token of one character
+                break;
         }
-        line.Advance(move, child);
-        return Step::kReadOn;
     }
-
-    CPgnParser& m_parser;
-    CGame& m_game;
-    std::string& m_message;
-    std::vector<LineState> m_lines;
-    bool m_bCutShort = false;  // a warning was given
-};
-
-LoadOutcome CPgnParser::ParseLine(const CPosition& start, CGame& game, std::string& message) {
-    CMovetextReader reader(*this, game, message);
-    return reader.Read(start, game.GetRoot());
 }

@@ -5,7 +5,9 @@
 // number; an invalid move cuts the game short but the load still succeeds.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "chess/position.h"
 #include "pgn/game.h"
@@ -28,10 +30,26 @@ public:
 
     explicit CPgnParser(CPgnStream* stream) : CPgnLexer(stream) {}
 
-    // Reads one game; the message is set as the outcome says. When memory
-    // runs out, the game fails to load: what it held is dropped, and the
-    // reading can go on from the line the message names.
+    // Reads one game; the message is set as the outcome says. LoadTags, then
+    // LoadMovetext unless the tags failed. When memory runs out, the game
+    // fails to load: what it held is dropped, and the reading can go on from
+    // the line the message names.
     LoadOutcome LoadGame(CGame& game, std::string& message);
+
+    // The two halves of LoadGame. LoadTags reads the tag section into the
+    // game (kLoaded), or fails with the message where the game has none.
+    // After it, LoadMovetext reads the start position and the movetext.
+    LoadOutcome LoadTags(CGame& game, std::string& message);
+    LoadOutcome LoadMovetext(CGame& game, std::string& message);
+
+    // After LoadTags, in place of LoadMovetext: passes over the rest of the
+    // game without reading its moves, and leaves the reader exactly where
+    // LoadMovetext would leave it, or, where LoadMovetext would fail, where
+    // SkipToTagLine goes on after that failure. Nothing of the game is
+    // reported but a comment, tag pair or string left open at the end of the
+    // input (TakeInputEndWarning), which swallowed whatever came after it;
+    // what the game record holds afterwards is of no use.
+    void SkipMovetext(CGame& game);
 
     // What the end of the input cut off in what was read since the last call
     // (a game, or the part of the input skipped after one), as its warning;
@@ -45,15 +63,27 @@ public:
     bool HasInputEndWarning() const { return m_bResultCut || GetUnclosed().what != OpenAtEnd::kNone; }
 
 private:
+    // Reads the movetext of one game, from the tokens of `Tokens` (the
+    // parser itself, or CSkippedTokens), into the game's tree.
+    template <typename Tokens>
     class CMovetextReader;
+    // After an invalid move: the rest of the game, or of the variation,
+    // passed over, the text of its tokens not kept.
+    template <typename Tokens>
+    static void SkipRestOfGame(Tokens& tokens, CGame& game);
+    template <typename Tokens>
+    static void SkipRestOfVariation(Tokens& tokens);
+    // The tokenizer of the tokens, for the skips above.
+    CPgnLexer& Lexer() { return *this; }
 
-    // LoadGame, up to memory running out.
-    LoadOutcome ReadGame(CGame& game, std::string& message);
-
-    // Reads the game's movetext from its start position into the tree below
-    // its root, its variations included, making the new nodes in its pool;
-    // the result token that ends the movetext is kept in the game.
-    LoadOutcome ParseLine(const CPosition& start, CGame& game, std::string& message);
+    // LoadTags and LoadMovetext, up to memory running out, and what is done
+    // when it does.
+    LoadOutcome ReadTags(CGame& game, std::string& message);
+    LoadOutcome ReadMovetext(CGame& game, std::string& message);
+    LoadOutcome OutOfMemory(CGame& game, std::string& message);
+    // The main line of the game loaded last ended at the end of the input,
+    // with no result.
+    bool m_bResultCut = false;
 
     void ReadTagPair(CGame& game);
     // The common form of the rest of a tag pair's line, `Name "Value"]` and
@@ -61,14 +91,35 @@ private:
     // line stands there: the same tag as the tokens give. False, with
     // nothing read, for any other form.
     bool ReadPlainTagPair(CGame& game);
-    // The main line of the game loaded last ended at the end of the input,
-    // with no result.
-    bool m_bResultCut = false;
     // The name and value of the tag pair being read, kept for their storage.
     std::string m_strTagName;
     std::string m_strTagValue;
-    // Skips to the end of the game's movetext; a result token that ends it
-    // is kept in the game.
-    void SkipRestOfGame(CGame& game);
-    void SkipRestOfVariation();
+
+    // The tokens that SkipMovetext has passed over in the game, with the
+    // texts of those that the movetext reader reads as moves, so that they
+    // can be read again as moves where the end of the game depends on
+    // whether the moves are legal (see parser.cpp).
+    struct SkippedToken {
+        PgnTokenType type;
+        std::size_t textBegin;
+        std::size_t textSize;
+    };
+    std::vector<SkippedToken> m_aSkipped;
+    std::string m_strSkippedText;
+    // The common case of SkipMovetext: the whole movetext in the stream's
+    // buffer, passed over byte by byte as the tokenizer would split it.
+    enum class BufferedSkip {
+        kSkipped,      // passed over to the end of the game
+        kReadMoves,    // nothing passed over: the end depends on the moves
+        kNotBuffered,  // nothing passed over: the game goes on past the buffer
+    };
+    BufferedSkip SkipBufferedMovetext();
+    // Records the current token among the skipped ones.
+    void RecordSkipped(PgnTokenType type);
+    // Reads the game on from its start with the moves played: the tokens
+    // skipped so far, then the rest of the input.
+    void ReadSkippedAsMoves(CGame& game);
+    // SkipMovetext, up to memory running out.
+    void PassOverMovetext(CGame& game);
+    class CSkippedTokens;
 };

@@ -49,6 +49,14 @@ std::string Plural(std::int64_t count, const std::string& figure, const char* no
     return figure + " " + noun + (count == 1 ? "" : "s");
 }
 
+// "1,234 games", or "12 of 1,234 games selected".
+std::string Games(const ProgressFigures& figures) {
+    if (!figures.selecting) return Plural(figures.games, FormatCount(figures.games), "game");
+    const std::int64_t selected = figures.games + figures.failedLoads;
+    return Plural(figures.gamesRead, FormatCount(selected) + " of " + FormatCount(figures.gamesRead), "game") +
+           " selected";
+}
+
 // Writes everything, retrying on interruption; a terminal that fails is not
 // written to again by this write.
 void WriteAll(int fd, const char* data, std::size_t size) {
@@ -120,7 +128,7 @@ std::string ProgressText(const ProgressFigures& figures, std::optional<std::int6
                                                                        static_cast<double>(total)));
         text += " of " + FormatSize(total) + " (" + std::to_string(percent) + "%)";
     }
-    text += ", " + Plural(figures.games, FormatCount(figures.games), "game");
+    text += ", " + Games(figures);
     text += ", " + FormatPositions(figures.positions);
     text += ", " + FormatRate(bytesPerSecond);
     if (total > 0 && bytesPerSecond >= 1) {
@@ -131,8 +139,7 @@ std::string ProgressText(const ProgressFigures& figures, std::optional<std::int6
 }
 
 std::string SummaryText(const ProgressFigures& figures, double seconds) {
-    std::string text = "movetrace: " + Plural(figures.games, FormatCount(figures.games), "game") + ", " +
-                       FormatPositions(figures.positions) + " in " +
+    std::string text = "movetrace: " + Games(figures) + ", " + FormatPositions(figures.positions) + " in " +
                        FormatDuration(static_cast<std::int64_t>(std::max(seconds, 0.0))) + " (" +
                        FormatSize(figures.bytes) + ", " +
                        FormatRate(seconds > 0 ? static_cast<double>(figures.bytes) / seconds : 0) + ")";

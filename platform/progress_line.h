@@ -46,6 +46,10 @@ struct ProgressFigures {
     std::int64_t positions = 0;    // lines written
     std::int64_t failedLoads = 0;  // games that failed to load
     std::int64_t cutShort = 0;     // games cut short at an invalid move
+    // A run that selects games by their tags counts the games it read too,
+    // and shows the games selected (written or failed to load) of them.
+    bool selecting = false;
+    std::int64_t gamesRead = 0;
 
     bool operator==(const ProgressFigures&) const = default;
 };
@@ -59,7 +63,9 @@ std::string FormatDuration(std::int64_t seconds);
 // "movetrace: 1.21 GB of 3.87 GB (31%), 1,234,567 games, 98.2 M positions,
 // 412 MB/s, 0:06 left"; without a total (or once more than it is read):
 // "movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s". The
-// time left is left out while the rate is below 1 B/s.
+// time left is left out while the rate is below 1 B/s. A run that selects
+// games shows "12,345 of 1,234,567 games selected" in place of the games, here
+// and in the summary.
 std::string ProgressText(const ProgressFigures& figures, std::optional<std::int64_t> totalBytes, double bytesPerSecond);
 // "movetrace: 1,234,567 games, 98.2 M positions in 0:42 (3.87 GB, 92 MB/s);
 // 3 games failed to load, 12 cut short", the part after ";" only where there

@@ -25,7 +25,7 @@
 
 void PrintTo(const ProgressFigures& f, std::ostream* os) {
     *os << f.bytes << " bytes, " << f.games << " games, " << f.positions << " positions, " << f.failedLoads
-        << " failed, " << f.cutShort << " cut short";
+        << " failed, " << f.cutShort << " cut short, " << f.gamesRead << " read" << (f.selecting ? " (selecting)" : "");
 }
 
 namespace {
@@ -45,7 +45,7 @@ Counted RunCounted(const std::string& input, const ExportOptions& options, const
         CMemorySource memory(input, 7);
         CCountingSource source(&memory);
         CConsole console(outFd < 0 ? out.Fd() : outFd, err.Fd());
-        CRunProgress progress(console, source);
+        CRunProgress progress(console, source, !options.selection.IsEmpty());
         CRunDecider decider(RunRules(options, false), console);
         decider.SetObserver(&progress);
         bool leftBehind = false;
@@ -123,6 +123,38 @@ TEST(RunProgress, CountsWhatTheStreamsShowAlikeOnThreads) {
             // An early end leaves the threads' reading ahead of the output.
             if (!options.keepGoing) parallel.figures.bytes = f.bytes;
             EXPECT_EQ(parallel.figures, f) << "segments " << settings.segmentSize;
+        }
+    }
+}
+
+// A selection: the games read are those of the run without it, every one
+// told, written or not; the output and the figures alike on threads.
+TEST(RunProgress, CountsTheGamesReadBesideThoseSelected) {
+    std::string input = MixedInput();
+    const std::string selection = FixtureText("selection.pgn");
+    for (int i = 0; i < 6; ++i) input += selection;
+    ExportOptions all = Switches("kevl");
+    const Counted plain = RunCounted(input, all, nullptr);
+    EXPECT_FALSE(plain.figures.selecting);
+    EXPECT_EQ(plain.figures.gamesRead, plain.figures.games + plain.figures.failedLoads);
+    for (const char* result : {"1-0", "0-1", "*"}) {
+        SCOPED_TRACE(result);
+        ExportOptions options = all;
+        for (std::size_t i = 0; i < std::size(kResultNames); ++i)
+            if (std::string(kResultNames[i]) == result) options.selection.results = 1u << i;
+        const Counted single = RunCounted(input, options, nullptr);
+        const ProgressFigures& f = single.figures;
+        EXPECT_TRUE(f.selecting);
+        EXPECT_EQ(f.gamesRead, plain.figures.gamesRead);
+        EXPECT_GT(f.games, 0);
+        EXPECT_LT(f.games + f.failedLoads, f.gamesRead);
+        EXPECT_EQ(f.positions, std::count(single.out.begin(), single.out.end(), '\n'));
+        EXPECT_EQ(f.failedLoads, Occurrences(single.err, "Error loading PGN: "));
+        for (const ParallelSettings& settings : kSettings) {
+            const Counted parallel = RunCounted(input, options, &settings);
+            EXPECT_EQ(parallel.figures, f) << "segments " << settings.segmentSize;
+            EXPECT_EQ(parallel.out, single.out);
+            EXPECT_EQ(parallel.err, single.err);
         }
     }
 }

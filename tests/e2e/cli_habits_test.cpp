@@ -119,7 +119,7 @@ TEST(CliHabitsDash, PlainWordAfterDashGivesUsage) {
     ScratchDir dir;
     const RunResult r = RunMovetrace({"-", "-e", "games.pgn"}, PipeSetup(dir.Path(), Fixture("worked.pgn")));
     EXPECT_EQ(r.out, "");
-    ExpectUsage(r.err);
+    ExpectUsage(r.err, "movetrace: \"games.pgn\" after the file name is not a switch");
     EXPECT_EQ(r.code, 2);
 }
 
@@ -163,30 +163,41 @@ INSTANTIATE_TEST_SUITE_P(CliHabits, ExistingNameTest, ::testing::Values("-", "--
                              return name == "--help" ? "Help"s : "Version"s;
                          });
 
-// Words near the habits are file names as before.
+// Words near the habits are file names as before, but for those that begin
+// with "--", which are long options (the options are named in lower case),
+// unless something of that name exists.
 TEST(CliHabitsFileNames, WordsLikeTheHabitsAreFileNames) {
     ScratchDir dir;
-    for (const char* name :
-         {"-H", "-help", "--HELP", "--Help", "/h", "-?", "--versions", "-version", "-V", "--", "-e", "--stdin"}) {
+    for (const char* name : {"-H", "-help", "/h", "-?", "-version", "-V", "--", "-e"}) {
         SCOPED_TRACE(name);
         const RunResult r = RunMovetrace({name}, PipeSetup(dir.Path(), Fixture("worked.pgn")));
         ExpectResult(r, "", "Failed to open file: "s + name + "\nmovetrace: " + name + ": No such file or directory\n",
                      3);
     }
+    for (const char* name : {"--HELP", "--Help", "--versions", "--stdin"}) {
+        SCOPED_TRACE(name);
+        const RunResult r = RunMovetrace({name}, PipeSetup(dir.Path(), Fixture("worked.pgn")));
+        EXPECT_EQ(r.out, "");
+        ExpectUsage(r.err, "movetrace: unknown option "s + name);
+        EXPECT_EQ(r.code, 2);
+        dir.Write(name, Fixture("worked.pgn"));
+        ExpectResult(RunMovetrace({name, "-e"}, dir.Path()), Expected("worked.epd"), "", 0);
+    }
 }
 
 // ---------------------------------------------------------------------------
-// --help and -h: the banner and the usage on standard output, exit 0, whatever
-// follows them. --version: the version line alone.
+// --help and -h: the banner, the usage and every option on standard output,
+// exit 0, whatever follows them. --version: the version line alone.
 
 TEST(CliHabitsHelp, UsageOnStandardOutput) {
     ScratchDir dir;
-    const std::vector<std::vector<std::string>> trailing = {{}, {"-e"}, {"games.pgn", "extra"}, {"--version"}};
+    const std::vector<std::vector<std::string>> trailing = {
+        {}, {"-e"}, {"games.pgn", "extra"}, {"--version"}, {"--frobnicate", "--min-elo=x"}};
     for (const char* word : {"--help", "-h"}) {
         for (const auto& rest : trailing) {
             SCOPED_TRACE(std::string(word) + " followed by " + std::to_string(rest.size()) + " arguments");
             const RunResult r = RunMovetrace(Args(word, rest), dir.Path());
-            ExpectUsage(r.out);
+            ExpectHelp(r.out);
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(r.code, 0);
         }

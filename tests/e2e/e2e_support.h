@@ -89,16 +89,49 @@ inline bool IsVersionLine(const std::string& line) {
     return text(" ") && digits(4) && text(".") && at == line.size();
 }
 
-// The usage text as the binary prints it, on either stream: the banner, whose
-// version line carries the build's time and date, then the usage lines.
-inline void ExpectUsage(const std::string& text) {
+// The line after the usage text of a wrong command line.
+inline const std::string kHelpPointer = "More options, game selection among them: movetrace --help";
+
+inline std::vector<std::string> TextLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 3 + std::size(kUsageLines)) << text;
+    return lines;
+}
+
+// The banner, whose version line carries the build's time and date, and
+// the usage lines, at the start of `lines`.
+inline void ExpectBannerAndUsage(const std::vector<std::string>& lines) {
+    ASSERT_GE(lines.size(), 3 + std::size(kUsageLines));
     EXPECT_EQ(lines[0], "movetrace -- A utility to convert from PGN to a series of FEN/EPD lines");
     EXPECT_FALSE(lines[1].empty());
     EXPECT_TRUE(IsVersionLine(lines[2])) << lines[2];
     for (std::size_t i = 0; i < std::size(kUsageLines); ++i) EXPECT_EQ(lines[3 + i], kUsageLines[i]);
+}
+
+// The text of a wrong command line on standard error: the line that says
+// why (none for a command line without arguments), then the usage text and
+// the line that points at --help.
+inline void ExpectUsage(const std::string& text, const std::string& reason = "") {
+    std::vector<std::string> lines = TextLines(text);
+    if (!reason.empty()) {
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), reason);
+        lines.erase(lines.begin());
+    }
+    ASSERT_EQ(lines.size(), 3 + std::size(kUsageLines) + 1) << text;
+    ExpectBannerAndUsage(lines);
+    EXPECT_EQ(lines.back(), kHelpPointer);
+    EXPECT_EQ(text.back(), '\n');
+}
+
+// The text of --help on standard output: the usage text, an empty line and
+// every option (expected/help-options.txt).
+inline void ExpectHelp(const std::string& text) {
+    const std::vector<std::string> lines = TextLines(text);
+    ExpectBannerAndUsage(lines);
+    std::string options;
+    for (std::size_t i = 3 + std::size(kUsageLines); i < lines.size(); ++i) options += lines[i] + "\n";
+    EXPECT_EQ(options, "\n" + Expected("help-options.txt"));
     EXPECT_EQ(text.back(), '\n');
 }

@@ -290,21 +290,21 @@ TEST(E2eUsage, NoArgumentsGivesUsageAndCode1) {
 TEST(E2eUsage, PlainWordAfterFileGivesUsageAndCode2EvenForMissingFile) {
     const RunResult r = RunMovetrace({"missing.pgn", "extra"}, kFixtures);
     EXPECT_EQ(r.out, "");
-    ExpectUsage(r.err);
+    ExpectUsage(r.err, "movetrace: \"extra\" after the file name is not a switch");
     EXPECT_EQ(r.code, 2);
 }
 
 TEST(E2eUsage, EmptyArgumentAfterFileIsAPlainWord) {
     const RunResult r = RunMovetrace({"worked.pgn", ""}, kFixtures);
     EXPECT_EQ(r.out, "");
-    ExpectUsage(r.err);
+    ExpectUsage(r.err, "movetrace: \"\" after the file name is not a switch");
     EXPECT_EQ(r.code, 2);
 }
 
 TEST(E2eUsage, PlainWordAfterSwitchesStopsTheRunBeforeAnyOutput) {
     const RunResult r = RunMovetrace({"worked.pgn", "-e", "extra", "-v"}, kFixtures);
     EXPECT_EQ(r.out, "");
-    ExpectUsage(r.err);
+    ExpectUsage(r.err, "movetrace: \"extra\" after the file name is not a switch");
     EXPECT_EQ(r.code, 2);
 }
 
@@ -318,7 +318,7 @@ TEST(E2eUsage, SwitchBeforeFileName) {
 
     RunResult r = RunMovetrace({"-e", "games.pgn"}, dir.Path());
     EXPECT_EQ(r.out, "");
-    ExpectUsage(r.err);
+    ExpectUsage(r.err, "movetrace: \"games.pgn\" after the switches is not a switch; the file name comes first");
     EXPECT_EQ(r.code, 2);
 
     r = RunMovetrace({"-e", "-e"}, dir.Path());

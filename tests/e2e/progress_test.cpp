@@ -59,6 +59,12 @@ public:
         Maybe("s");
         return *this;
     }
+    // "12 of 1,234 games selected".
+    FormReader& SelectedGames() {
+        Count().Text(" of ").Count().Text(" game");
+        Maybe("s");
+        return Text(" selected");
+    }
     // "987,654 positions", "1 position", "98.2 M positions".
     FormReader& Positions() {
         Count();
@@ -404,6 +410,44 @@ TEST_P(ProgressQuiet, WritesOnlyTheRunsOwnBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Progress, ProgressQuiet, ::testing::ValuesIn(kQuietCases),
                          [](const ::testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
+
+// A run that selects games shows those selected of those read, in the line
+// and in the summary, on one thread and on several.
+TEST(ProgressLine, ASelectionShowsTheGamesSelectedOfThoseRead) {
+    const std::string rejected = "[Event \"rejected\"]\n[Result \"0-1\"]\n\n1. d4 Qz9 2. c4 0-1\n\n";
+    for (const char* threads : {"-j1", "-j2"}) {
+        SCOPED_TRACE(threads);
+        TerminalSetup setup;
+        setup.args = {"-", "--result=1-0", threads};
+        setup.feed = std::vector<std::string>(25, kGame + rejected);
+        const TerminalResult run = RunOnTerminal(setup);
+        const RunResult plain = RunWithoutTerminal(setup);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out, plain.out);
+        EXPECT_EQ(plain.out, RunMovetrace({"-"},
+                                          [&] {
+                                              RunSetup games;
+                                              games.stdinFromPipe = true;
+                                              games.stdinData = Repeat(kGame, 25);
+                                              return games;
+                                          }())
+                                 .out);
+        const std::vector<std::string> lines = DrawnLines(run.terminal);
+        ASSERT_FALSE(lines.empty()) << run.terminal;
+        for (const std::string& line : lines) {
+            FormReader reader(line);
+            reader.Text("movetrace: ").Size().Text(", ").SelectedGames().Text(", ").Positions().Text(", ").Rate();
+            EXPECT_TRUE(reader.Done()) << line;
+        }
+        std::string unexpected;
+        const std::vector<std::string> rows = Rows(Screen(run.terminal, &unexpected));
+        EXPECT_EQ(unexpected, "");
+        ASSERT_EQ(rows.size(), 1u) << run.terminal;
+        EXPECT_TRUE(IsSummary(rows[0], "25 of 50 games selected", FormatPositions(Lines(plain.out)),
+                              FormatSize(static_cast<std::int64_t>(Joined(setup.feed).size())), ""))
+            << rows[0];
+    }
+}
 
 // On a narrow terminal the line is cut so that it never wraps.
 TEST(ProgressLine, FitsANarrowTerminal) {

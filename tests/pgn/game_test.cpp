@@ -1,11 +1,13 @@
 // CGame: the tag roster, the case rules of tag names, the start position.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "chess/position.h"
 #include "pgn/game.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -108,6 +110,45 @@ TEST(GameTest, ManyTagsKeepTheirOrderAndAreFoundIgnoringCase) {
     }
     EXPECT_EQ(game.FindTag("RESULT"), 6);
     EXPECT_EQ(game.FindTag("Tag100000"), -1);
+}
+
+// The record against a plain list of names, searched name by name ignoring
+// case: names set in any order, again in other cases, many on one length
+// and first letter, across Resets and past the index's threshold.
+TEST(GameTest, LookupsAgreeWithASearchOfTheNames) {
+    const std::vector<std::string> names = {
+        "Event",  "EVENT", "White", "WhiteElo", "whiteelo", "WhiteElx", "Wxxxxxxx", "Black", "BlackElo", "Bx", "bX",
+        "Result", "",      "ECO",   "eco",      "Eco1",     "Site",     "Date",     "Round", "x",        "X"};
+    std::mt19937 random(7);
+    CGame game;
+    for (int round = 0; round < 200; ++round) {
+        game.Reset();
+        std::vector<std::pair<std::string, std::string>> model(kRosterNames.size());
+        for (std::size_t i = 0; i < model.size(); ++i) model[i] = {kRosterNames[i], kRosterValues[i]};
+        auto find = [&model](const std::string& name) {
+            for (std::size_t i = 0; i < model.size(); ++i)
+                if (EqualsIgnoringAsciiCase(model[i].first, name)) return static_cast<int>(i);
+            return -1;
+        };
+        const int sets = static_cast<int>(random() % 60);
+        for (int i = 0; i < sets; ++i) {
+            std::string name = names[random() % names.size()];
+            if (random() % 4 == 0) name += std::to_string(random() % 40);  // past the index's threshold at times
+            const std::string value = std::to_string(i);
+            const int at = find(name);
+            if (at >= 0)
+                model[static_cast<std::size_t>(at)].second = value;
+            else
+                model.push_back({name, value});
+            game.SetTag(name, value);
+            for (const std::string& probe : names) ASSERT_EQ(game.FindTag(probe), find(probe)) << probe;
+        }
+        ASSERT_EQ(game.GetTagNames().size(), model.size());
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(game.GetTagNames()[i], model[i].first);
+            ASSERT_EQ(game.GetTagValues()[i], model[i].second);
+        }
+    }
 }
 
 TEST(GameTest, ResetLeavesTheRosterAloneAndDeletesTheTree) {

@@ -117,6 +117,26 @@ TEST(ProgressLineText, TheSummary) {
               "movetrace: 2 games, 1 position in 0:02 (2.50 kB, 1.2 kB/s); 1 game failed to load, 1 cut short");
 }
 
+// A run that selects games: those selected (written, or failed to load) of
+// those read.
+TEST(ProgressLineText, TheGamesSelected) {
+    ProgressFigures figures = Figures(1210000000, 12345, 980000, 2, 1);
+    figures.selecting = true;
+    figures.gamesRead = 1234567;
+    EXPECT_EQ(ProgressText(figures, 3870000000, 450e6),
+              "movetrace: 1.21 GB of 3.87 GB (31%), 12,347 of 1,234,567 games selected, 980,000 positions, 450 MB/s, "
+              "0:06 left");
+    EXPECT_EQ(SummaryText(figures, 42),
+              "movetrace: 12,347 of 1,234,567 games selected, 980,000 positions in 0:42 (1.21 GB, 28 MB/s); 2 games "
+              "failed to load, 1 cut short");
+    figures = Figures(2500, 0, 0);
+    figures.selecting = true;
+    figures.gamesRead = 1;
+    EXPECT_EQ(SummaryText(figures, 2), "movetrace: 0 of 1 game selected, 0 positions in 0:02 (2.50 kB, 1.2 kB/s)");
+    figures.gamesRead = 0;
+    EXPECT_EQ(ProgressText(figures, std::nullopt, 0), "movetrace: 2.50 kB, 0 of 0 games selected, 0 positions, 0 B/s");
+}
+
 TEST(ProgressLineText, FitsTheTerminal) {
     EXPECT_EQ(FitToWidth("abcdef", 0), "abcdef");  // width not known
     EXPECT_EQ(FitToWidth("abcdef", 7), "abcdef");

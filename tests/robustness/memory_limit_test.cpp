@@ -94,6 +94,27 @@ INSTANTIATE_TEST_SUITE_P(Robustness, MemoryLimit,
                                            LimitedCase{"KeepGoingTwoThreads", {"-k", "-j2"}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A game too large that a selection rejects: nothing of it is told, and the
+// games after it are read, with -k or without, on threads too.
+TEST(MemoryLimit, RejectedGameTooLargeIsPassedOver) {
+    if (kUnderSanitizer) GTEST_SKIP() << "the sanitizers need more address space than the limit";
+    const std::string huge = "[Event \"huge\"]\n[Result \"1-0\"]\n\n" + ShuffleMovetext(4000000) + "1-0\n";
+    ScratchDir dir;
+    dir.Write("huge.pgn", kFirstGame + huge + kLastGame);
+    RunSetup setup;
+    setup.dir = dir.Path();
+    setup.addressSpaceKiB = kLimitKiB;
+    for (const std::vector<std::string>& switches : std::vector<std::vector<std::string>>{{}, {"-k"}, {"-j2"}}) {
+        SCOPED_TRACE(testing::PrintToString(switches));
+        std::vector<std::string> args{"huge.pgn", "--result=*"};
+        args.insert(args.end(), switches.begin(), switches.end());
+        const RunResult r = RunMovetrace(args, setup);
+        EXPECT_EQ(r.out, kFirstLines + kLastLines);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.code, 0);
+    }
+}
+
 // Comments larger than the memory the process may have. In a game that
 // loads, the comment is kept: the game fails as too large, from the line
 // where memory ran out inside it. Where the reader only passes over the
