@@ -54,7 +54,7 @@ void AppendCsvField(std::string& out, std::string_view field);
 std::string_view CsvHeader(bool labels);
 // What -g adds to each row of the game: ",<game>,<white>,<black>,<event>,<site>,<date>",
 // with the game's number left out where it is not known (a segment of a
-// threaded run: CsvGameNumbers then puts it in).
+// threaded run: CCsvGameNumbers then puts it in).
 std::string CsvGameLabels(std::optional<std::int64_t> gameNumber, const CGame& game);
 
 // The lines of csv rows with -g, completed where a threaded run writes them

@@ -199,9 +199,9 @@ TEST(TrainingExport, LegalEnPassant) {
     legal.includeLeaves = true;
     const Output r = Export(pinned, legal);
     EXPECT_EQ(r.out, "8/8/8/8/k4p1R/8/4P3/4K3 w - - 0 1\n8/8/8/8/k3Pp1R/8/8/4K3 b - - 0 1\n");
-    ExportOptions spec;
-    spec.includeLeaves = true;
-    EXPECT_EQ(Export(pinned, spec).out, "8/8/8/8/k4p1R/8/4P3/4K3 w - - 0 1\n8/8/8/8/k3Pp1R/8/8/4K3 b - e3 0 1\n");
+    ExportOptions asWritten;
+    asWritten.includeLeaves = true;
+    EXPECT_EQ(Export(pinned, asWritten).out, "8/8/8/8/k4p1R/8/4P3/4K3 w - - 0 1\n8/8/8/8/k3Pp1R/8/8/4K3 b - e3 0 1\n");
     const Output legalCsv = Export(game, Options(TrainingFormat::kCsv, [](ExportOptions& o) {
                                        o.legalEnPassant = true;
                                        o.includeLeaves = true;
