@@ -27,8 +27,12 @@ const OutputCase kTrainingCases[] = {
     // A row for every position, leaves too, with the game's number and
     // tags: the game that fails to load counts.
     {"CsvLabelsLeaves", {"--format=csv", "-g", "-l", "-k"}, "training.pgn", "training-g-l.csv", kBroken, 4},
-    {"CsvLabelsLeavesLongNames", {"--format", "csv", "--labels", "--leaves", "--keep-going"}, "training.pgn",
-     "training-g-l.csv", kBroken, 4},
+    {"CsvLabelsLeavesLongNames",
+     {"--format", "csv", "--labels", "--leaves", "--keep-going"},
+     "training.pgn",
+     "training-g-l.csv",
+     kBroken,
+     4},
     // A variation's positions, scored by the comments of its moves.
     {"CsvVariations", {"--format=csv", "-v", "-k"}, "training.pgn", "training-v.csv", kBroken, 4},
     {"CsvSingleGame", {"--format=csv", "-s"}, "training.pgn", "training-s.csv", "", 0},
@@ -59,7 +63,10 @@ const OutputCase kTrainingCases[] = {
     // --format=fen is the default, --format=epd is -e.
     {"FormatFen", {"--format=fen"}, "worked.pgn", "worked.fen", "", 0},
     {"FormatEpd", {"--format=epd", "-v", "-l"}, "worked.pgn", "worked-v-l.epd", "", 0},
-    {"FormatEpdWithLabels", {"--format=epd", "-g", "-k"}, "labels.pgn", "labels-g-k.epd",
+    {"FormatEpdWithLabels",
+     {"--format=epd", "-g", "-k"},
+     "labels.pgn",
+     "labels-g-k.epd",
      "Error loading PGN: Error: Line 38: Invalid start position\n"
      "Warning: Line 43: Invalid move: 1... \"Zz9\" -- game truncated\n",
      4},
