@@ -60,17 +60,24 @@ std::string CsvGameLabels(std::optional<std::int64_t> gameNumber, const CGame& g
 
 namespace {
 
-// The line with the game's number after its sixth comma.
-std::string_view NumberedLine(std::string_view line, std::int64_t game, std::string& out) {
+// Where the game's number goes in a row: after its sixth comma; npos for a
+// line without six.
+std::size_t GameColumn(std::string_view line) {
     std::size_t at = 0;
     for (int comma = 0; comma < 6; ++comma) {
         at = line.find(',', at);
-        if (at == std::string_view::npos) return line;
+        if (at == std::string_view::npos) return at;
         ++at;
     }
-    char number[24];
+    return at;
+}
+
+// The line with the game's number in its place.
+std::string_view NumberedLine(std::string_view line, std::string_view number, std::string& out) {
+    const std::size_t at = GameColumn(line);
+    if (at == std::string_view::npos) return line;
     out.assign(line.substr(0, at));
-    out.append(number, WriteDecimal64(number, game));
+    out.append(number);
     out.append(line.substr(at));
     return out;
 }
@@ -78,17 +85,33 @@ std::string_view NumberedLine(std::string_view line, std::int64_t game, std::str
 }  // namespace
 
 void CCsvGameNumbers::WriteLines(std::string_view lines, std::int64_t game, CConsole& console) const {
+    char digits[24];
+    const std::string_view number(digits, static_cast<std::size_t>(WriteDecimal64(digits, game) - digits));
     std::string numbered;
     while (!lines.empty()) {
         const std::size_t end = lines.find('\n');
-        console.WriteLine(NumberedLine(lines.substr(0, end), game, numbered));
+        const std::string_view line = lines.substr(0, end);
         lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        const std::size_t at = GameColumn(line);
+        const std::size_t length = line.size() + number.size();
+        // In the console's buffer, as the walk writes a row, where it fits.
+        if (at == std::string_view::npos || length >= CConsole::kLongLine) {
+            console.WriteLine(NumberedLine(line, number, numbered));
+            continue;
+        }
+        char* p = console.BeginLine(length);
+        std::memcpy(p, line.data(), at);
+        std::memcpy(p + at, number.data(), number.size());
+        std::memcpy(p + at + number.size(), line.data() + at, line.size() - at);
+        console.EndLine(p + length);
     }
 }
 
 void CCsvGameNumbers::WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) const {
+    char digits[24];
+    const std::string_view number(digits, static_cast<std::size_t>(WriteDecimal64(digits, game) - digits));
     std::string numbered;
-    console.WriteLine(NumberedLine(line, game, numbered));
+    console.WriteLine(NumberedLine(line, number, numbered));
 }
 
 std::unique_ptr<CLineResolver> LineResolverFor(const ExportOptions& options) {
