@@ -61,15 +61,16 @@ std::string CsvGameLabels(std::optional<std::int64_t> gameNumber, const CGame& g
 namespace {
 
 // Where the game's number goes in a row: after its sixth comma; npos for a
-// line without six.
+// line without six. The first field, the FEN text, is the long one.
 std::size_t GameColumn(std::string_view line) {
-    std::size_t at = 0;
-    for (int comma = 0; comma < 6; ++comma) {
-        at = line.find(',', at);
-        if (at == std::string_view::npos) return at;
-        ++at;
+    std::size_t at = line.find(',');
+    if (at == std::string_view::npos) return at;
+    for (int comma = 1; comma < 6; ++comma) {
+        do
+            if (++at == line.size()) return std::string_view::npos;
+        while (line[at] != ',');
     }
-    return at;
+    return at + 1;
 }
 
 // The line with the game's number in its place.
