@@ -66,6 +66,7 @@ public:
             m_args.reason = "movetrace: no file name (the PGN file to read, or - for standard input)";
             return m_args;
         }
+        if (!TakeFormat()) return m_args;
         m_args.action = Arguments::Action::kConvert;
         return m_args;
     }
@@ -75,6 +76,30 @@ private:
         m_args.action = Arguments::Action::kBadArgument;
         m_args.reason = "movetrace: " + reason;
         return false;
+    }
+
+    // --format into the options, once every argument is read, where -e and
+    // -g go with it: -e is --format=epd, and -g writes labels where the
+    // format has room for them, EPD operations (without --format too, as it
+    // always has) and csv columns.
+    bool TakeFormat() {
+        if (!m_args.format) return true;
+        using Format = Arguments::Format;
+        static constexpr const char* kNames[] = {"fen", "epd", "plain", "csv"};
+        const Format format = *m_args.format;
+        const std::string option = std::string("--format=") + kNames[static_cast<int>(format)];
+        ExportOptions& options = m_args.options;
+        if (m_args.epdSwitch && format != Format::kEpd)
+            return Fail(option + " does not go with -e (--epd): -e writes EPD lines");
+        if (options.gameLabels && format == Format::kFen)
+            return Fail(option + " does not go with -g (--labels): -g writes EPD lines; write --format=epd -g");
+        if (options.gameLabels && format == Format::kPlain)
+            return Fail(option +
+                        " does not go with -g (--labels): a plain record has six fixed lines, none for labels");
+        options.epdOutput = format == Format::kEpd || (format != Format::kCsv && options.gameLabels);
+        if (format == Format::kPlain) options.training = TrainingFormat::kPlain;
+        if (format == Format::kCsv) options.training = TrainingFormat::kCsv;
+        return true;
     }
 
     // The file name; "-" is standard input wherever it stands, unless a

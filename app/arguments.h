@@ -14,6 +14,7 @@
 // The options themselves are the rows of option_table.h.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/export_options.h"
@@ -37,6 +38,14 @@ struct Arguments {
     // -j: threads for the run; 1 is the single-thread run. -j alone is every
     // online core.
     int threads = 1;
+
+    // What the command line says of the output's format, as given, for the
+    // checks of what goes together: --format (none when it is not given),
+    // and -e (--epd). The options take it from there once every argument is
+    // read.
+    enum class Format { kFen, kEpd, kPlain, kCsv };
+    std::optional<Format> format;
+    bool epdSwitch = false;
 };
 
 // The most threads that -jN gives.

@@ -15,6 +15,7 @@
 #include "app/parallel_run.h"
 #include "app/run_decider.h"
 #include "app/run_progress.h"
+#include "app/training_records.h"
 #include "platform/counting_source.h"
 #include "platform/decoded_input.h"
 #include "platform/head_source.h"
@@ -109,6 +110,11 @@ int Convert(const Arguments& arguments) {
     CRunDecider decider(RunRules(arguments.options, LooksCompressed(head)), console);
     if (progress) decider.SetObserver(&*progress);
     bool leftReaderBehind = false;
+    // A csv file begins with the names of its columns, whatever follows.
+    if (arguments.options.training == TrainingFormat::kCsv) console.WriteLine(CsvHeader(arguments.options.gameLabels));
+    if (progress && arguments.options.training != TrainingFormat::kNone)
+        progress->CountPositionsAs(arguments.options.training == TrainingFormat::kCsv ? 1 : 0,
+                                   arguments.options.training == TrainingFormat::kPlain ? kPlainRecordLines : 1);
     const int code = RunGamesOn(&bytes, arguments, console, decider, leftReaderBehind);
     // Input that is a compressed file gets one more line, the command that
     // would decompress it.

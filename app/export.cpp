@@ -1,10 +1,15 @@
 #include "app/export.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/training_records.h"
+#include "chess/en_passant.h"
 #include "chess/fen_writer.h"
+#include "pgn/comment_score.h"
 #include "text/decimal.h"
 
 namespace {
@@ -23,18 +28,19 @@ struct LineFrame {
     CheckFacts check;
 };
 
-// The EPD line: the position part of the FEN text, the counters and the
-// moves from the node in SAN, written at p, which has EpdRoom(count, labels)
-// bytes for the line of a node with `count` child moves (in `moves`) and the
-// game's labels after it; returns the end.
+// The EPD line: the position part of the FEN text (of `shown`, the frame's
+// position or a copy that differs in its en-passant square only), the
+// counters and the moves from the node in SAN, written at p, which has
+// EpdRoom(count, labels) bytes for the line of a node with `count` child
+// moves (in `moves`) and the game's labels after it; returns the end.
 constexpr std::size_t EpdRoom(int count, std::string_view labels) {
     return CFenWriter::kRoomNeeded + 64 + static_cast<std::size_t>(count) * (CPosition::kMaxSanLength + 1) +
            labels.size();
 }
 
-char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, CFenWriter& fen) {
+char* WriteEpdLine(char* p, const LineFrame& frame, const CPosition& shown, const CMoveFrame& moves, CFenWriter& fen) {
     const CPosition& position = frame.position;
-    p = fen.WriteFenPosition(position, p);
+    p = fen.WriteFenPosition(shown, p);
     auto put = [&p](std::string_view text) {
         std::memcpy(p, text.data(), text.size());
         p += text.size();
@@ -64,10 +70,33 @@ char* WriteEpdLine(char* p, const LineFrame& frame, const CMoveFrame& moves, CFe
     return p;
 }
 
+// The node of the move played from a node's position: its first child, or
+// for a container, that container's first move (the move that an EPD line
+// names first); null when no move is played from there.
+const CGameNode* PlayedNode(const CGameNode* node) {
+    for (auto cursor = node->GetFirstChildPosition(); cursor;) {
+        const CGameNode* child = node->GetNextChild(cursor);
+        if (child->GetMove().IsNull()) child = child->GetFirstChild();
+        if (child != nullptr && !child->GetMove().IsNull()) return child;
+    }
+    return nullptr;
+}
+
 class CExportWalk {
 public:
-    CExportWalk(const ExportOptions* options, CConsole& console, std::string_view labels)
-        : m_pOptions(options), m_console(console), m_labels(labels), m_list(256, 2), m_moves(m_list, 0) {}
+    CExportWalk(const ExportOptions* options, CConsole& console, const ExportedGame& game)
+        : m_pOptions(options),
+          m_console(console),
+          m_game(game),
+          m_labels(game.labels),
+          m_kind(!options->filter.KeepsAll() || options->training != TrainingFormat::kNone || options->legalEnPassant
+                     ? LineKind::kSelected
+                 : options->epdOutput ? LineKind::kEpd
+                                      : LineKind::kFen),
+          m_bKeepsAll(options->filter.KeepsAll()),
+          m_list(256, 2),
+          m_moves(m_list, 0),
+          m_records(m_fen) {}
 
     void Run(int depth, const CPosition& position, CGameNode* node) {
         m_frames.push_back(LineFrame{depth, node, position, nullptr, position.GetCheckFacts()});
@@ -102,6 +131,103 @@ public:
     }
 
 private:
+    // Inline where every line is written, as the one way of writing them.
+    [[gnu::always_inline]] void WriteFen(const CPosition& shown) {
+        static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
+        m_console.EndLine(m_fen.WriteFen(shown, m_console.BeginLine(CFenWriter::kRoomNeeded)));
+    }
+
+    [[gnu::always_inline]] void WriteEpd(const LineFrame& frame, const CPosition& shown) {
+        m_moves.Clear();
+        frame.node->CollectChildMoves(m_moves);
+        // The line in place when it is sure to fit (every line of
+        // ordinary games), else in a buffer of its size.
+        const std::size_t room = EpdRoom(m_moves.GetCount(), m_labels);
+        if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
+            m_console.EndLine(AppendLabels(WriteEpdLine(m_console.BeginLine(room), frame, shown, m_moves, m_fen)));
+        } else {
+            m_line.resize(room);
+            char* end = AppendLabels(WriteEpdLine(m_line.data(), frame, shown, m_moves, m_fen));
+            m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+        }
+    }
+
+    // The line or record of a position that -w, -b and -l select, when the
+    // position filter, a training format or --legal-ep is asked for: kept
+    // out of the way of the plain lines.
+    [[gnu::noinline]] void WriteSelected(const LineFrame& frame) {
+        const CPosition& position = frame.position;
+        const CGameNode* playedNode = PlayedNode(frame.node);
+        if (!m_bKeepsAll &&
+            !m_pOptions->filter.Keeps(position, frame.check, playedNode != nullptr ? playedNode->GetMove() : Move()))
+            return;
+        if (m_pOptions->legalEnPassant && position.epSquare != -1 && !HasLegalEnPassantCapture(position))
+            WriteWithoutEnPassant(frame, playedNode);
+        else
+            WriteKept(frame, position, playedNode);
+    }
+
+    // --legal-ep: the FEN text of a copy without the square.
+    [[gnu::noinline]] void WriteWithoutEnPassant(const LineFrame& frame, const CGameNode* playedNode) {
+        CPosition shown = frame.position;
+        shown.epSquare = -1;
+        WriteKept(frame, shown, playedNode);
+    }
+
+    void WriteKept(const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
+        switch (m_pOptions->training) {
+            case TrainingFormat::kNone:
+                if (m_pOptions->epdOutput)
+                    WriteEpd(frame, shown);
+                else
+                    WriteFen(shown);
+                break;
+            case TrainingFormat::kPlain:
+            case TrainingFormat::kCsv:
+                WriteTrainingRecord(frame, shown, playedNode);
+                break;
+        }
+    }
+
+    // A record of training_records.h: plain for a position with a move
+    // played and a score in a game with a result, csv for every one.
+    void WriteTrainingRecord(const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
+        const CPosition& position = frame.position;
+        const bool plain = m_pOptions->training == TrainingFormat::kPlain;
+        if (plain && (playedNode == nullptr || !m_game.result)) return;
+        // The comment right after the move played from the position, then
+        // the one right after the move that led to it.
+        const std::string_view reached =
+            frame.node->GetMove().IsNull() ? std::string_view() : frame.node->GetCommentView();
+        const std::string_view played = playedNode != nullptr ? playedNode->GetCommentView() : std::string_view();
+        const std::optional<int> score =
+            played.empty() && reached.empty() ? std::nullopt : PositionScore(played, reached, position.IsWhiteToMove());
+        if (plain && !score) return;
+        const CRecordWriter::Position record{
+            shown,
+            position,
+            frame.check,
+            playedNode != nullptr ? playedNode->GetMove() : Move(),
+            score,
+            m_game.result ? std::optional<int>(ResultForSideToMove(*m_game.result, position.IsWhiteToMove()))
+                          : std::nullopt,
+            playedNode != nullptr ? playedNode->GetGivesCheck() : CheckFacts::kUnknown};
+
+        static_assert(CRecordWriter::kRoom <= CConsole::kMaxLineInPlace);
+        if (plain) {
+            m_console.EndLine(m_records.WritePlain(m_console.BeginLine(CRecordWriter::kRoom), record));
+            return;
+        }
+        const std::size_t room = CRecordWriter::kRoom + m_game.csvLabels.size();
+        if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
+            m_console.EndLine(m_records.WriteCsv(m_console.BeginLine(room), record, m_game.csvLabels));
+        } else {
+            m_line.resize(room);
+            char* end = m_records.WriteCsv(m_line.data(), record, m_game.csvLabels);
+            m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+        }
+    }
+
     // The game's labels (-g) at the end of an EPD line written up to p.
     char* AppendLabels(char* p) const {
         if (m_labels.empty()) return p;
@@ -115,23 +241,12 @@ private:
         const CPosition& position = frame.position;
         const bool sideShown = position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
         if (sideShown && (frame.node->HasChildren() || m_pOptions->includeLeaves)) {
-            if (m_pOptions->epdOutput) {
-                m_moves.Clear();
-                frame.node->CollectChildMoves(m_moves);
-                // The line in place when it is sure to fit (every line of
-                // ordinary games), else in a buffer of its size.
-                const std::size_t room = EpdRoom(m_moves.GetCount(), m_labels);
-                if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
-                    m_console.EndLine(AppendLabels(WriteEpdLine(m_console.BeginLine(room), frame, m_moves, m_fen)));
-                } else {
-                    m_line.resize(room);
-                    char* end = AppendLabels(WriteEpdLine(m_line.data(), frame, m_moves, m_fen));
-                    m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
-                }
-            } else {
-                static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
-                m_console.EndLine(m_fen.WriteFen(position, m_console.BeginLine(CFenWriter::kRoomNeeded)));
-            }
+            if (m_kind == LineKind::kFen)
+                WriteFen(position);
+            else if (m_kind == LineKind::kEpd)
+                WriteEpd(frame, position);
+            else
+                WriteSelected(frame);
         }
         frame.nextVariation = nullptr;
         if (m_pOptions->includeVariations) {
@@ -145,18 +260,25 @@ private:
 
     const ExportOptions* m_pOptions;
     CConsole& m_console;
+    const ExportedGame& m_game;
     const std::string_view m_labels;
+    // How the positions that -w, -b and -l select are written: every one as
+    // a FEN or EPD line, or as WriteSelected says.
+    enum class LineKind : uint8_t { kFen, kEpd, kSelected };
+    const LineKind m_kind;
+    const bool m_bKeepsAll;  // the position filter keeps every position
     std::vector<LineFrame> m_frames;
     CMoveList m_list;
     CMoveFrame m_moves;
     std::string m_line;
     CFenWriter m_fen;
+    CRecordWriter m_records;
 };
 
 }  // namespace
 
 void ExportPositions(int depth, const CPosition& position, CGameNode* node, const ExportOptions* options,
-                     CConsole& console, std::string_view labels) {
-    CExportWalk walk(options, console, labels);
+                     CConsole& console, const ExportedGame& game) {
+    CExportWalk walk(options, console, game);
     walk.Run(depth, position, node);
 }

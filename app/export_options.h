@@ -2,7 +2,18 @@
 // command line and only read afterwards.
 #pragma once
 
+#include <cstdint>
+
 #include "app/game_selection.h"
+#include "app/position_filter.h"
+
+// The records for training sets that --format writes instead of FEN or EPD
+// lines (training_records.h).
+enum class TrainingFormat : std::uint8_t {
+    kNone,   // FEN or EPD lines, as epdOutput says
+    kPlain,  // --format=plain
+    kCsv,    // --format=csv
+};
 
 struct ExportOptions {
     bool showWhiteToMove = true;     // -w sets, -b clears
@@ -15,4 +26,10 @@ struct ExportOptions {
     bool gameLabels = false;         // -g: EPD lines, each ending with its game's labels (c0, c1)
     // The games written: those that it selects (--min-elo and the others).
     GameSelection selection;
+
+    // Which positions are written beyond -w, -b and -l, what as, and how
+    // their en-passant field is written.
+    PositionFilter filter;                            // --min-ply, --max-ply, --quiet-positions
+    TrainingFormat training = TrainingFormat::kNone;  // --format=plain, --format=csv
+    bool legalEnPassant = false;                      // --legal-ep: the square only where a capture there is legal
 };

@@ -6,6 +6,7 @@
 
 #include "app/export.h"
 #include "app/game_label.h"
+#include "app/training_records.h"
 #include "pgn/parser.h"
 #include "pgn/stream.h"
 
@@ -49,6 +50,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
     std::string message;
     std::string labels;  // of the game, with -g
     const bool selecting = !options->selection.IsEmpty();
+    const bool training = options->training != TrainingFormat::kNone;
     for (;;) {
         const std::int64_t before = stream.GetOffset();
         const bool more = parser.SkipBetweenGames();
@@ -89,8 +91,15 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
         // The end of the input came inside the game: say what it cut off.
         ReportInputEnd(parser, input, console, events);
 
-        if (options->gameLabels) labels = EpdGameLabels(game);
-        ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console, labels);
+        ExportedGame exported;
+        if (training) {
+            exported.result = GameResult(game);
+            if (options->gameLabels) labels = CsvGameLabels(events.GameNumber(), game);
+        } else if (options->gameLabels) {
+            labels = EpdGameLabels(game);
+        }
+        (training ? exported.csvLabels : exported.labels) = labels;
+        ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console, exported);
         if (!events.GameWritten(game.IsCutShort())) return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <bit>
 
 #include "app/arguments.h"
 #include "app/game_selection.h"
@@ -16,6 +17,12 @@ int OnlineCores() {
 }
 
 constexpr std::int64_t kMaxRating = 99999;
+// Above every ply that a position can have (2 x (2^31 - 2) + 1), so that a
+// larger bound, read as this one, keeps the same positions.
+constexpr std::int64_t kMaxPly = (std::int64_t{1} << 32) - 1;
+
+// The words of --format, in the order of Arguments::Format.
+constexpr const char* kFormatNames[] = {"fen", "epd", "plain", "csv"};
 
 // The rows, in the order of the usage text and of --help.
 const OptionRow kOptionRows[] = {
@@ -23,7 +30,11 @@ const OptionRow kOptionRows[] = {
      .name = "epd",
      .help = "Output as EPD (default is as FEN)",
      .heading = "Every option, before or after the file name (a value after \"=\" or as the next argument):",
-     .set = [](Arguments& a, const OptionValue&) { a.options.epdOutput = true; }},
+     .set =
+         [](Arguments& a, const OptionValue&) {
+             a.options.epdOutput = true;
+             a.epdSwitch = true;
+         }},
     {.letter = 'w',
      .name = "white",
      .help = "Only output positions with white to move",
@@ -126,6 +137,36 @@ const OptionRow kOptionRows[] = {
     {.name = "no-bots",
      .help = "Only games in which neither WhiteTitle nor BlackTitle is BOT",
      .set = [](Arguments& a, const OptionValue&) { a.options.selection.noBots = true; }},
+
+    {.name = "min-ply",
+     .kind = ValueKind::kWholeNumber,
+     .valueName = "N",
+     .max = kMaxPly,
+     .capped = true,
+     .help = "Only positions whose ply is N or more (the start position is ply 0)",
+     .heading = "Training data: which positions are written, and as what.",
+     .set = [](Arguments& a, const OptionValue& v) { a.options.filter.minPly = v.number; }},
+    {.name = "max-ply",
+     .kind = ValueKind::kWholeNumber,
+     .valueName = "N",
+     .max = kMaxPly,
+     .capped = true,
+     .help = "Only positions whose ply is N or less",
+     .set = [](Arguments& a, const OptionValue& v) { a.options.filter.maxPly = v.number; }},
+    {.name = "quiet-positions",
+     .help = "Only positions not in check whose move played neither captures nor promotes",
+     .set = [](Arguments& a, const OptionValue&) { a.options.filter.quietOnly = true; }},
+    {.name = "format",
+     .kind = ValueKind::kWord,
+     .valueName = "FORMAT",
+     .words = kFormatNames,
+     .help = "fen, epd (as -e), plain (Stockfish's training text: fen, move,\n"
+             "score, ply, result, e) or csv (fen,ply,move,uci,score,result)",
+     .set = [](Arguments& a,
+               const OptionValue& v) { a.format = static_cast<Arguments::Format>(std::countr_zero(v.words)); }},
+    {.name = "legal-ep",
+     .help = "Name the en-passant square only where a capture there is legal",
+     .set = [](Arguments& a, const OptionValue&) { a.options.legalEnPassant = true; }},
 };
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -179,6 +220,17 @@ bool ReadWordList(const OptionRow& row, std::string_view text, OptionValue& valu
     return true;
 }
 
+bool ReadWord(const OptionRow& row, std::string_view text, OptionValue& value, std::string& error) {
+    const auto found = std::find_if(row.words.begin(), row.words.end(),
+                                    [text](const char* w) { return EqualsIgnoringAsciiCase(text, w); });
+    if (found == row.words.end()) {
+        error = "takes " + Alternatives(row.words) + ", not " + Quoted(text);
+        return false;
+    }
+    value.words = 1u << (found - row.words.begin());
+    return true;
+}
+
 // "-e, --epd", "-j[N], --threads[=N]", "--min-elo=N": how --help shows the row.
 std::string Synopsis(const OptionRow& row) {
     const bool takesValue = row.kind != ValueKind::kFlag;
@@ -217,6 +269,8 @@ bool ReadOptionValue(const OptionRow& row, std::string_view text, OptionValue& v
             return ReadWholeNumber(row, text, value, error);
         case ValueKind::kWordList:
             return ReadWordList(row, text, value, error);
+        case ValueKind::kWord:
+            return ReadWord(row, text, value, error);
         case ValueKind::kText:
             if (text.empty()) {
                 error = std::string("needs a value (--") + row.name + "=" + row.valueName + ")";

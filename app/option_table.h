@@ -24,6 +24,7 @@ enum class ValueKind {
     kFlag,         // nothing
     kWholeNumber,  // digits, within the row's range
     kWordList,     // words of the row's list, joined by commas, in any order
+    kWord,         // one word of the row's list
     kText,         // any text but the empty one; each time the option is given
 };
 
@@ -31,7 +32,7 @@ enum class ValueKind {
 struct OptionValue {
     bool given = false;       // false for a flag, or an optional value left out
     std::int64_t number = 0;  // kWholeNumber
-    unsigned words = 0;       // kWordList: bit i for the row's word i
+    unsigned words = 0;       // kWordList, kWord: bit i for the row's word i
     std::string_view text;    // kText
 };
 
@@ -46,7 +47,7 @@ struct OptionRow {
     std::int64_t min = 0;
     std::int64_t max = 0;
     bool capped = false;
-    std::span<const char* const> words = {};  // kWordList
+    std::span<const char* const> words = {};  // kWordList, kWord
     const char* help = "";                    // what it does, for the usage text and --help
     const char* heading = nullptr;            // a line of --help before the row
     void (*set)(Arguments& arguments, const OptionValue& value) = nullptr;

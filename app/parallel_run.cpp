@@ -85,6 +85,7 @@
 #include "app/game_loop.h"
 #include "app/input_chunks.h"
 #include "app/segment_record.h"
+#include "app/training_records.h"
 #include "pgn/game.h"
 #include "pgn/stream.h"
 
@@ -244,6 +245,7 @@ public:
     void ReadFailed() override { m_decider.ReadFailed(); }
     void InputEnded() override { m_decider.InputEnded(); }
     void EndedUnclosed() override { m_decider.EndedUnclosed(); }
+    std::optional<std::int64_t> GameNumber() const override { return m_decider.GameNumber(); }
 
     // Where the segment ended, once it has; nothing when the run ended in it.
     std::optional<std::int64_t> End() const { return m_end; }
@@ -362,11 +364,15 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
     const RunSizes sizes(settings);
     CInputChunks chunks(input, settings.chunkSize, sizes.readAhead);
     CRecordStore store(sizes.blockSize, sizes.blocks);
+    // The lines that name their game by its number (csv rows with -g) get
+    // it where they are written out.
+    const std::unique_ptr<CLineResolver> resolver = LineResolverFor(*options);
     const SegmentRun run{chunks,
                          options,
                          console,
                          decider,
                          store,
+                         resolver.get(),
                          sizes.readPast,
                          static_cast<std::int64_t>(settings.gameReadLimit),
                          static_cast<std::int64_t>(settings.longGame)};

@@ -4,9 +4,10 @@
 
 // Nothing is decided where a game begins: a run ends between games, after
 // the one it has read (GameEnded), so that it reads no further than it must.
-// A game that the selection rejects ends without an event: it neither ends
-// the run nor counts for -s.
+// The game is counted. A game that the selection rejects ends without an
+// event: it neither ends the run nor counts for -s.
 bool CRunDecider::GameStarts(std::optional<std::int64_t>) {
+    ++m_nGamesBegun;
     if (m_pObserver != nullptr) m_pObserver->GameStarts();
     return true;
 }

@@ -70,6 +70,14 @@ struct RunRules {
 // Each GameStarts answered true is followed by exactly one of LoadFailed,
 // GameWritten and ReadFailed (a read that fails inside the game); nothing
 // follows a false answer, ReadFailed or InputEnded.
+// And one question, which the loop asks after a GameStarts answered true:
+//
+//   GameNumber   the number of the game that began, every game begun in the
+//                input counted from 1; nothing where the reader cannot know
+//                it (a segment read ahead of the run), whose lines are then
+//                completed where they are written out (CLineResolver,
+//                segment_record.h)
+//
 // When: on the thread that runs the loop, once everything the loop wrote
 // before the event has been given to its console (which may still hold it
 // in its buffer), and before anything after it.
@@ -101,6 +109,8 @@ public:
     // is written: what was read before stands, and the loop goes on, but
     // the run does not end as a success.
     virtual void EndedUnclosed() = 0;
+
+    virtual std::optional<std::int64_t> GameNumber() const = 0;
 };
 
 // Told of the games of a run as its decider takes them: in input order and,
@@ -139,6 +149,8 @@ public:
     void ReadFailed() override;
     void InputEnded() override;
     void EndedUnclosed() override;
+    // The games begun so far: every GameStarts it was told.
+    std::optional<std::int64_t> GameNumber() const override { return m_nGamesBegun; }
 
     // Whether the run has ended: some answer was false, or the loop ended.
     bool HasEnded() const { return m_bEnded; }
@@ -160,6 +172,7 @@ private:
     CRunObserver* m_pObserver = nullptr;
     bool m_bFailed = false;    // a game failed to load, and the run went on (-k)
     bool m_bUnclosed = false;  // the input ended inside a comment, tag pair or string
+    std::int64_t m_nGamesBegun = 0;
     bool m_bEnded = false;
     int m_nExitCode = 0;
     bool m_bEndedAtCompressedInput = false;

@@ -1,5 +1,7 @@
 #include "app/run_progress.h"
 
+#include <algorithm>
+
 #include "text/newlines.h"
 
 namespace {
@@ -34,7 +36,8 @@ ProgressFigures CRunProgress::GetFigures() const {
     ProgressFigures figures;
     figures.bytes = m_input.GetCount();
     figures.games = m_nGames.load(std::memory_order_relaxed);
-    figures.positions = m_nLines.load(std::memory_order_relaxed);
+    figures.positions =
+        std::max<std::int64_t>(m_nLines.load(std::memory_order_relaxed) - m_nHeading, 0) / m_nLinesPerPosition;
     figures.failedLoads = m_nFailedLoads.load(std::memory_order_relaxed);
     figures.cutShort = m_nCutShort.load(std::memory_order_relaxed);
     figures.selecting = m_bSelects;

@@ -38,6 +38,14 @@ public:
     // Ends the line shown, with the summary where it was drawn.
     void Finish();
 
+    // The positions are the lines written but the `heading` ones before
+    // them (the header of a csv file), `perPosition` lines each (the six of
+    // a plain record); by default every line is one.
+    void CountPositionsAs(std::int64_t heading, std::int64_t perPosition) {
+        m_nHeading = heading;
+        m_nLinesPerPosition = perPosition;
+    }
+
     ProgressFigures GetFigures() const;
 
     void GameStarts() override;
@@ -56,6 +64,8 @@ private:
     std::atomic<std::int64_t> m_nGames{0};
     std::atomic<std::int64_t> m_nFailedLoads{0};
     std::atomic<std::int64_t> m_nCutShort{0};
+    std::int64_t m_nHeading = 0;
+    std::int64_t m_nLinesPerPosition = 1;
     std::unique_ptr<CProgressLine> m_pLine;
     bool m_bPipeSignalDeferred = false;
 };

@@ -181,18 +181,26 @@ std::optional<Replayed> Tell(const CSegmentRecord::Entry& entry, CRunEvents& eve
 }  // namespace
 
 Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, CConsole& console, CRunEvents& events,
-                      std::optional<std::int64_t> until) {
+                      std::optional<std::int64_t> until, const CLineResolver* resolver) {
     // The record's lines go to the kernel from where they stand.
     const CConsole::CBorrowing borrowing(console);
     std::string whole;
     CSegmentRecord::Entry entry;
+    // The lines of a game come after its GameStarts, which the events count.
+    auto game = [&events] { return events.GameNumber().value_or(0); };
     for (CSegmentRecord::Place place = from; record.Next(place, entry);) {
         switch (entry.kind) {
             case Kind::kLines:
-                console.WriteLines(entry.bytes);
+                if (resolver != nullptr)
+                    resolver->WriteLines(entry.bytes, game(), console);
+                else
+                    console.WriteLines(entry.bytes);
                 break;
             case Kind::kLongLine:
-                console.WriteLine(WholeText(record, place, entry, whole));
+                if (resolver != nullptr)
+                    resolver->WriteLongLine(WholeText(record, place, entry, whole), game(), console);
+                else
+                    console.WriteLine(WholeText(record, place, entry, whole));
                 break;
             case Kind::kMessage:
                 console.WriteError(WholeText(record, place, entry, whole));
@@ -334,7 +342,8 @@ CSegment::Taken CSegment::TakeOver(std::int64_t offset) {
     Taken taken{Taken::Kind::kReadOn, offset};
     if (from && m_bRead && m_state == State::kRecording) {
         // Read to its end.
-        const Replayed replayed = ReplayRecord(m_record, *from, m_run.console, m_run.decider);
+        const Replayed replayed =
+            ReplayRecord(m_record, *from, m_run.console, m_run.decider, std::nullopt, m_run.resolver);
         // A record that stops short of its end when the loop has returned is
         // a fault of the loop: no success is pretended (the decider has not
         // ended).
@@ -344,7 +353,7 @@ CSegment::Taken CSegment::TakeOver(std::int64_t offset) {
         // Up to the last game that begins freshly in it: from there on, a
         // reader there reads as the run does.
         if (const std::optional<std::int64_t> last = LastFreshStart(m_record, *from)) {
-            const Replayed replayed = ReplayRecord(m_record, *from, m_run.console, m_run.decider, last);
+            const Replayed replayed = ReplayRecord(m_record, *from, m_run.console, m_run.decider, last, m_run.resolver);
             taken = replayed.kind == Replayed::Kind::kRanOut ? Taken{Taken::Kind::kReadOn, *last}
                                                              : Taken{Taken::Kind::kRunEnded};
         }

@@ -167,13 +167,29 @@ struct Replayed {
     std::int64_t next = 0;
 };
 
+// What the lines of a segment's record still lack where they are written
+// out: the facts that only the run knows, in input order, which a segment
+// ahead of it cannot (the number of the game a line comes from, say). Told
+// the lines of one game at a time, whole, with the number of that game
+// (CRunEvents::GameNumber), it writes them, completed, to the console.
+class CLineResolver {
+public:
+    virtual ~CLineResolver() = default;
+    // Lines, each shorter than CConsole::kLongLine, with their newlines.
+    virtual void WriteLines(std::string_view lines, std::int64_t game, CConsole& console) const = 0;
+    // A line of CConsole::kLongLine characters or more, without its newline.
+    virtual void WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) const = 0;
+};
+
 // Writes the record out from the entry at `from` on: the runs of lines in
 // the writes that the console would have made for them (borrowed, see
 // CConsole::WriteLines), the long lines and messages as the console writes
 // them, and each event to `events` as it comes; with `until`, only up to
-// where a game begins freshly at that offset (it "ran out" there).
+// where a game begins freshly at that offset (it "ran out" there). With a
+// resolver, the lines and long lines go through it, with the number of
+// their game as `events` gives it.
 Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, CConsole& console, CRunEvents& events,
-                      std::optional<std::int64_t> until = std::nullopt);
+                      std::optional<std::int64_t> until = std::nullopt, const CLineResolver* resolver = nullptr);
 
 // The storage of the records of the segments ahead of the run: blocks of one
 // size, at most a fixed number of them, made when first needed and kept for
@@ -228,6 +244,9 @@ struct SegmentRun {
     CConsole& console;     // the run's
     CRunDecider& decider;  // the run's
     CRecordStore& store;
+    // What the lines of the records lack where they are written out; null
+    // when they lack nothing.
+    const CLineResolver* resolver;
     std::int64_t readPast;  // the bytes past its stop that a segment reads, at most
     std::int64_t gameRead;  // the bytes of one game that a segment reads, at most
     std::int64_t longGame;  // the bytes of a game after which the merge no longer waits
@@ -293,6 +312,9 @@ public:
     void ReadFailed() override;
     void InputEnded() override;
     void EndedUnclosed() override;
+    // Ahead of the run, a segment does not know how many games come before
+    // its own.
+    std::optional<std::int64_t> GameNumber() const override { return std::nullopt; }
 
     // For its reader: the most that it may read at `offset`; 0 once
     // cancelled, and from its read limit on.

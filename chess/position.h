@@ -145,6 +145,9 @@ public:
     // position.
     static constexpr std::size_t kMaxSanLength = 16;
     char* WriteSan(Move move, char* p, const CheckFacts& known) const;
+    // The same when whether the move gives check is known already
+    // (`givesCheck`), or not (kUnknown).
+    char* WriteSan(Move move, char* p, const CheckFacts& known, CheckFacts::Known givesCheck) const;
 
     // The half-move clock and the full-move number saturate at this value,
     // whatever a FEN text or a very long game asks of them.
@@ -207,6 +210,8 @@ private:
     void FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) const;
     // Whether the side to move, in check or not, has any legal move at all.
     bool HasLegalMove(bool inCheck) const;
+    // The body of both WriteSan.
+    char* WriteSanText(Move move, char* p, const CheckFacts& known, CheckFacts::Known givesCheck) const;
     // The origin hint that SAN needs for the move from -> to (a square
     // designator): what the rivals that can also go there ask for.
     int OriginHint(int from, int to, const CheckFacts& known) const;

@@ -44,7 +44,10 @@ void CPosition::AppendSan(std::string& out, Move move) const {
     out.append(text, WriteSan(move, text, GetCheckFacts()));
 }
 
-char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
+// Inline in both callers, so that the one that finds the check out itself
+// has no test of `givesCheck` left.
+[[gnu::always_inline]] inline char* CPosition::WriteSanText(Move move, char* p, const CheckFacts& known,
+                                                            CheckFacts::Known givesCheck) const {
     auto put = [&p](const char* text) {
         while (*text != '\0') *p++ = *text++;
         return p;
@@ -79,10 +82,18 @@ char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
     }
 
     // Mate is check with no legal reply: the first legal reply settles it.
-    if (GivesCheck(move, known)) {
+    if (givesCheck == CheckFacts::kUnknown ? GivesCheck(move, known) : givesCheck == CheckFacts::kYes) {
         CPosition after(*this);
         after.MakeMove(move);
         *p++ = after.HasLegalMove(true) ? '+' : '#';
     }
     return p;
+}
+
+char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
+    return WriteSanText(move, p, known, CheckFacts::kUnknown);
+}
+
+char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known, CheckFacts::Known givesCheck) const {
+    return WriteSanText(move, p, known, givesCheck);
 }

@@ -11,6 +11,9 @@
 // one run with a selection of games by their tags too; and every game's
 // movetext is passed over as a rejected game's is, which must leave the
 // reader where reading the game leaves it.
+// The threaded run goes once more with the records of training sets: csv
+// rows with the games' numbers and the position filters, or plain records
+// with --legal-ep, by the input's size.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -109,11 +112,15 @@ std::pair<int, std::string> Written(Run run) {
     return written;
 }
 
+// EPD lines, or those of `format` when it is given.
 void RunOnTwoThreads(const uint8_t* data, std::size_t size, bool keepGoing,
-                     const GameSelection& selection = GameSelection()) {
+                     const GameSelection& selection = GameSelection(), const ExportOptions* format = nullptr) {
     ExportOptions options;
+    if (format != nullptr)
+        options = *format;
+    else
+        options.epdOutput = true;
     options.selection = selection;
-    options.epdOutput = true;
     options.keepGoing = keepGoing;
     options.includeVariations = true;
     const char* bytes = reinterpret_cast<const char*>(data);
@@ -206,5 +213,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Run(data, size, true, 3, true, selection);
     RunOnTwoThreads(data, size, size % 2 == 1, selection);
     SkipStopsWhereTheReadingStops(data, size, size % 5 + 1);
+    ExportOptions training;
+    if (size % 2 == 0) {
+        training.training = TrainingFormat::kCsv;
+        training.gameLabels = true;
+        training.includeLeaves = true;
+        training.filter.quietOnly = size % 4 == 0;
+        training.filter.minPly = 2;
+    } else {
+        training.training = TrainingFormat::kPlain;
+        training.legalEnPassant = true;
+    }
+    RunOnTwoThreads(data, size, true, size % 3 == 0 ? selection : GameSelection(), &training);
     return 0;
 }

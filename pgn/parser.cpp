@@ -70,6 +70,9 @@ struct LineState {
             current.check = current.position.GetCheckFactsAfter(pending, current.check);
             current.position.MakeMove(pending);
             pending = Move();
+            // The node of the pending move keeps what was found out (for
+            // the SAN that the export writes of it).
+            node->SetGivesCheck(current.check.sideToMoveInCheck);
         }
         return current;
     }
@@ -171,6 +174,9 @@ public:
         : m_tokens(tokens), m_game(game), m_message(message) {}
 
     LoadOutcome Read(const CPosition& start, CGameNode* node) {
+        // The root outlives the games read into its record: a comment of an
+        // earlier game's is no comment of this one.
+        node->ClearComment();
         m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
         for (;;) {
             const Step step = ReadToken();
@@ -199,7 +205,9 @@ private:
                 m_lines.back().node->SetNag(GlyphNumber(m_tokens.GetText()));
                 return Step::kReadOn;
             case tokComment:
-                m_lines.back().node->SetComment(m_tokens.GetText());
+                // The first comment after a move is the one engines write
+                // their score in; later ones at the same node are dropped.
+                m_lines.back().node->AddComment(m_tokens.GetTextView());
                 return Step::kReadOn;
             case tokLeftParen:
                 return OpenVariation();

@@ -41,3 +41,18 @@ inline char* WriteDecimal(char* p, int32_t value) {
     while (n > 0) *p++ = digits[--n];
     return p;
 }
+
+// The same for a 64-bit value, at most 20 characters.
+inline char* WriteDecimal64(char* p, int64_t value) {
+    if (value >= INT32_MIN && value <= INT32_MAX) return WriteDecimal(p, static_cast<int32_t>(value));
+    char digits[24];
+    int n = 0;
+    uint64_t v = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0) *p++ = '-';
+    while (n > 0) *p++ = digits[--n];
+    return p;
+}

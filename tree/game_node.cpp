@@ -7,7 +7,7 @@
 static_assert(sizeof(CGameNode) <= 5 * sizeof(void*));
 static_assert(alignof(CGameNode) <= CNodePool::kAlignment);
 
-CGameNode::CGameNode(Move move, int nag, const std::string& comment) : m_move(move), m_nNag(nag) {
+CGameNode::CGameNode(Move move, int nag, const std::string& comment) : m_nMove(move.Code()), m_nNag(nag) {
     SetComment(comment);
 }
 
@@ -63,11 +63,19 @@ void CGameNode::AddChild(CGameNode* child) {
     m_pLastChild = child;
 }
 
-std::string CGameNode::GetComment() const {
-    if (!m_pComment) return std::string();
+std::string_view CGameNode::GetCommentView() const {
+    if (!m_pComment) return std::string_view();
     std::size_t length;
     std::memcpy(&length, m_pComment.get(), sizeof length);
-    return std::string(m_pComment.get() + sizeof length, length);
+    return std::string_view(m_pComment.get() + sizeof length, length);
+}
+
+std::unique_ptr<char[]> CGameNode::CommentBlock(std::string_view comment) {
+    const std::size_t length = comment.size();
+    std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(sizeof length + length);
+    std::memcpy(text.get(), &length, sizeof length);
+    std::memcpy(text.get() + sizeof length, comment.data(), length);
+    return text;
 }
 
 void CGameNode::SetComment(const std::string& comment) {
@@ -75,11 +83,7 @@ void CGameNode::SetComment(const std::string& comment) {
         m_pComment.reset();
         return;
     }
-    const std::size_t length = comment.size();
-    std::unique_ptr<char[]> text = std::make_unique_for_overwrite<char[]>(sizeof length + length);
-    std::memcpy(text.get(), &length, sizeof length);
-    std::memcpy(text.get() + sizeof length, comment.data(), length);
-    m_pComment = std::move(text);
+    m_pComment = CommentBlock(comment);
 }
 
 int CGameNode::GetChildCount() const {
@@ -91,7 +95,7 @@ int CGameNode::GetChildCount() const {
 CGameNode* CGameNode::GetVariationAnchor() {
     CGameNode* remembered = this;
     for (CGameNode* p = m_pParent; p != nullptr; p = p->m_pParent) {
-        if (!p->m_move.IsNull()) return p;
+        if (!p->GetMove().IsNull()) return p;
         remembered = p;
     }
     return remembered;
@@ -103,8 +107,8 @@ void CGameNode::CollectChildMoves(CMoveFrame& frame) const {
     const CGameNode* child = last;
     do {
         child = child->m_pNextSibling;
-        Move move = child->m_move;
-        if (move.IsNull() && child->m_pLastChild != nullptr) move = child->GetFirstChild()->m_move;
+        Move move = child->GetMove();
+        if (move.IsNull() && child->m_pLastChild != nullptr) move = child->GetFirstChild()->GetMove();
         if (!move.IsNull()) frame.Add(move);
     } while (child != last);
 }
@@ -116,11 +120,11 @@ CGameNode* CGameNode::FindChild(Move move) const {
     do {
         child = child->m_pNextSibling;
         CGameNode* candidate = child;
-        if (candidate->m_move.IsNull()) {
+        if (candidate->GetMove().IsNull()) {
             if (candidate->m_pLastChild == nullptr) continue;
             candidate = candidate->GetFirstChild();
         }
-        if (candidate->m_move == move) return candidate;
+        if (candidate->GetMove() == move) return candidate;
     } while (child != last);
     return nullptr;
 }

@@ -1,8 +1,9 @@
 // CGameNode: one node of a game tree.
 //
 // A node holds the move that leads to it (0 for the root and for variation
-// containers), the last annotation glyph and comment read at it, and its
-// children in the order they were added. The first child is the main
+// containers), the last annotation glyph and the first comment read at it
+// (the comment right after its move: where engines write their scores), and
+// its children in the order they were added. The first child is the main
 // continuation; every further child is an alternative to it, usually a
 // move-less container whose only child is the alternative's first move.
 //
@@ -12,7 +13,8 @@
 // in constant stack space.
 //
 // A node is five words: its parent, its last child, its next sibling, its
-// comment, and the move with the glyph. The children form a ring, the last
+// comment, and the move with the glyph. Whether the move gives check, where
+// the reader found it out, rides in the move's word above the move's code. The children form a ring, the last
 // child's next sibling being the first child, so that the first child is
 // one step from the parent and appending takes constant time. The comment,
 // which most nodes never get, is kept on the heap only when it is not empty,
@@ -26,9 +28,11 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "chess/move.h"
 #include "chess/move_list.h"
+#include "chess/position.h"
 #include "tree/node_pool.h"
 
 class CGameNode {
@@ -50,7 +54,7 @@ public:
     // The root: no move, no glyph, no comment.
     CGameNode() = default;
     CGameNode(Move move, int nag, const std::string& comment);
-    explicit CGameNode(Move move) : m_move(move) {}
+    explicit CGameNode(Move move) : m_nMove(move.Code()) {}
     // A node being deleted by DeleteChildren has no children left.
     ~CGameNode() {
         if (m_pLastChild != nullptr) DeleteChildren();
@@ -76,12 +80,27 @@ public:
     // checked.
     void AddChild(CGameNode* child);
 
-    Move GetMove() const { return m_move; }
+    Move GetMove() const { return Move(m_nMove & kMoveBits); }
     int GetNag() const { return m_nNag; }
     void SetNag(int nag) { m_nNag = nag; }
-    std::string GetComment() const;
+    std::string GetComment() const { return std::string(GetCommentView()); }
+    // The same text without a copy, valid while the node keeps it.
+    std::string_view GetCommentView() const;
+    // Replaces the comment; an empty one leaves the node without a comment.
     void SetComment(const std::string& comment);
+    void ClearComment() { m_pComment.reset(); }
+    // A comment read at the node: kept when it is the first one, an empty
+    // one too, and dropped when the node has one already.
+    void AddComment(std::string_view comment) {
+        if (!m_pComment) m_pComment = CommentBlock(comment);
+    }
     CGameNode* GetParent() const { return m_pParent; }
+    // Whether the node's move gives check, as the reader found it when it
+    // made the move (it makes every move but the last of each line of play);
+    // kUnknown where it did not.
+    CheckFacts::Known GetGivesCheck() const { return static_cast<CheckFacts::Known>(m_nMove >> kCheckShift); }
+    // Once: a move either gives check where it is played or does not.
+    void SetGivesCheck(CheckFacts::Known givesCheck) { m_nMove |= static_cast<uint32_t>(givesCheck) << kCheckShift; }
 
     // Move-less children (containers) count too. Counted one by one.
     int GetChildCount() const;
@@ -114,12 +133,19 @@ private:
     // When the constructor throws, the block is left to the pool's Reset.
     static void operator delete(void*, CNodePool&) {}
 
+    // The comment's storage: its length, then its bytes.
+    static std::unique_ptr<char[]> CommentBlock(std::string_view comment);
+
     CGameNode* m_pParent = nullptr;
     CGameNode* m_pLastChild = nullptr;    // null when there are none; its next sibling is the first
     CGameNode* m_pNextSibling = nullptr;  // in the parent's ring: after the last child, the first
     // The comment's length (a std::size_t) and then its bytes; null when
-    // the comment is empty.
+    // the node has no comment.
     std::unique_ptr<char[]> m_pComment;
-    Move m_move;
+    // The move's code (bits 0-22, see Move) and what is known of its check
+    // (a CheckFacts::Known, bits 24-25).
+    static constexpr uint32_t kMoveBits = (1u << 23) - 1;
+    static constexpr int kCheckShift = 24;
+    uint32_t m_nMove = 0;
     int m_nNag = 0;
 };

@@ -97,6 +97,7 @@ public:
     void ReadFailed() override {}
     void InputEnded() override {}
     void EndedUnclosed() override {}
+    std::optional<std::int64_t> GameNumber() const override { return std::nullopt; }
 
     std::vector<int> lines;
 };

@@ -100,6 +100,16 @@ ExportOptions Switches(const std::string& letters) {
         if (c == 'k') options.keepGoing = true;
         if (c == 'w') options.showBlackToMove = false;
         if (c == 'b') options.showWhiteToMove = false;
+        // The options of training sets.
+        if (c == 'c') options.training = TrainingFormat::kCsv;
+        if (c == 'p') options.training = TrainingFormat::kPlain;
+        if (c == 'g') options.gameLabels = true;
+        if (c == 'q') options.filter.quietOnly = true;
+        if (c == 'n') {
+            options.filter.minPly = 3;
+            options.filter.maxPly = 40;
+        }
+        if (c == 'x') options.legalEnPassant = true;
     }
     return options;
 }
@@ -161,6 +171,15 @@ TEST(ParallelRunTest, EveryFixtureAlone) {
 
 TEST(ParallelRunTest, AllFixturesInOneInput) { ExpectSameAsOneThread(AllFixtures(), "all fixtures"); }
 
+// The formats of training sets: the game's number of a csv row with -g is
+// the one a single thread counts, wherever the segments fall (it is put in
+// where a segment is written out); plain records; the position filters.
+TEST(ParallelRunTest, TrainingFormats) {
+    const char* const trainingSets[] = {"cgk", "cgvlk", "pk", "pvlk", "cgqnxk", "cgwl"};
+    ExpectSameAsOneThread(AllFixtures(), "all fixtures", false, trainingSets);
+    ExpectSameAsOneThread(FixtureText("training.pgn"), "training.pgn", false, trainingSets);
+}
+
 // Tag pairs inside comments, where the cuts fall: some segments begin with a
 // game that is none, are passed over, or are read again from the true start.
 TEST(ParallelRunTest, TagPairsInsideComments) {
@@ -178,7 +197,7 @@ std::vector<std::pair<CSegmentRecord::Kind, std::int64_t>> SegmentMarks(const st
     CConsole console(written);
     CRunDecider decider(RunRules(options, false), console);
     CRecordStore store(CRecordStore::kMinBlockSize, 256);
-    const SegmentRun run{chunks, &options, console, decider, store, 1 << 20, 1 << 20, 1 << 20};
+    const SegmentRun run{chunks, &options, console, decider, store, nullptr, 1 << 20, 1 << 20, 1 << 20};
     CSegment segment(run);
     segment.Reset(start, stop);
     CGame game;

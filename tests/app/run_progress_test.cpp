@@ -178,3 +178,23 @@ TEST(RunProgress, CountsAlikeUpToAFailingOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records of training sets count as one position each: a plain record
+// is six lines, and the header of a csv file no position.
+TEST(RunProgress, CountsRecordsAsPositions) {
+    CapturedStream out, err;
+    CMemorySource memory("");
+    CCountingSource source(&memory);
+    CConsole console(out.Fd(), err.Fd());
+    CRunProgress progress(console, source);
+    progress.CountPositionsAs(0, 6);
+    for (int i = 0; i < 12; ++i) console.WriteLine("line");
+    console.Flush();
+    EXPECT_EQ(progress.GetFigures().positions, 2);
+    progress.CountPositionsAs(1, 1);
+    EXPECT_EQ(progress.GetFigures().positions, 11);
+}
+
+}  // namespace

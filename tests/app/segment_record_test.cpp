@@ -99,6 +99,7 @@ public:
     void ReadFailed() override { Tell("read failed"); }
     void InputEnded() override { Tell("ended"); }
     void EndedUnclosed() override { Tell("ended unclosed"); }
+    std::optional<std::int64_t> GameNumber() const override { return std::nullopt; }
 
 private:
     bool Tell(const std::string& what) {

@@ -240,12 +240,17 @@ TEST(PgnParser, Movetext) {
         {H + "1. e4 e5 2. Nf3 (2. Nc3 Nc6 (2... Nf6 3. f4) 3. f4) 2... Nc6",
          {true, "", kEventX, "e4[e5[Nf3[Nc6] (Nc3[Nc6[f4] (Nf6[f4])])]]"}},
         {H + "1. e4 () e5", {true, "", kEventX, "e4[e5] ()"}},
-        // Glyphs and comments: the last one at a node wins.
+        // Glyphs: the last one at a node wins. Comments: the first one, the
+        // one right after the move (an empty one too), even after a
+        // variation that branches off there.
         {H + "1. e4 $1 {good} e5", {true, "", kEventX, "e4$1{good}[e5]"}},
-        {H + "1. e4 {a} {b}", {true, "", kEventX, "e4{b}"}},
+        {H + "1. e4 {a} {b}", {true, "", kEventX, "e4{a}"}},
+        {H + "1. e4 {} {b}", {true, "", kEventX, "e4"}},
+        {H + "1. e4 e5 (1... c5 {x} {y}) {b} {c} 2. Nf3", {true, "", kEventX, "e4[e5{b}[Nf3] (c5{x})]"}},
+        {H + "1. e4 {a} e5 (1... c5) {b}", {true, "", kEventX, "e4{a}[e5{b} (c5)]"}},
         {H + "1. e4 $1 $2 !?", {true, "", kEventX, "e4$5"}},
         {H + "1. e4! e5?? 2. Nf3!! Nc6?! 3. Bb5?", {true, "", kEventX, "e4$1[e5$4[Nf3$3[Nc6$6[Bb5$2]]]]"}},
-        {H + "{start} ; more\n1. e4", {true, "", kEventX, "{ more}e4"}},
+        {H + "{start} ; more\n1. e4", {true, "", kEventX, "{start}e4"}},
         {H + "1. e4 ( {inside} $3 1. d4 ) e5", {true, "", kEventX, "e4[e5] ($3{inside}d4)"}},
         // After ")" the line goes on at the move before the variation.
         {H + "1. e4 e5 (1... c5) $2 {back} 2. Nf3", {true, "", kEventX, "e4[e5$2{back}[Nf3] (c5)]"}},
@@ -503,6 +508,23 @@ TEST(PgnParser, NestingBeyondTheLimitFailsTheLoad) {
     EXPECT_EQ(bare.parser.LoadGame(flat, message), LoadOutcome::kFailed);
     EXPECT_EQ(message, Error(2, kTooDeep));
     EXPECT_EQ(flat.GetRoot()->GetChildCount(), CPgnParser::kMaxVariationDepth);
+}
+
+// The record of a game is reused for the next one: the comment before the
+// first move of each game is that game's own.
+TEST(PgnParser, EachGameHasItsOwnRootComment) {
+    MemoryParser m(
+        "[Event \"a\"]\n{first game} 1. e4 *\n\n[Event \"b\"]\n{second game} 1. d4 *\n\n[Event \"c\"]\n1. c4 *\n");
+    CGame game;
+    std::string message;
+    ASSERT_EQ(m.parser.LoadGame(game, message), LoadOutcome::kLoaded);
+    EXPECT_EQ(TreeText(game), "{first game}e4");
+    game.Reset();
+    ASSERT_EQ(m.parser.LoadGame(game, message), LoadOutcome::kLoaded);
+    EXPECT_EQ(TreeText(game), "{second game}d4");
+    game.Reset();
+    ASSERT_EQ(m.parser.LoadGame(game, message), LoadOutcome::kLoaded);
+    EXPECT_EQ(TreeText(game), "c4");
 }
 
 // What the end of the input cuts off, as the game loop takes it after each

@@ -101,6 +101,19 @@ TEST(GameNodeTest, GlyphAndCommentAreReplacedNotAccumulated) {
     EXPECT_EQ(node.GetComment(), "");
 }
 
+// The reader's comments: the first one read at a node stays, an empty one
+// too.
+TEST(GameNodeTest, AddCommentKeepsTheFirst) {
+    CGameNode node(kE4, 0, std::string());
+    node.AddComment("+0.35/12 0.51s");
+    node.AddComment("a later remark");
+    EXPECT_EQ(node.GetCommentView(), "+0.35/12 0.51s");
+    CGameNode blank(kE4, 0, std::string());
+    blank.AddComment("");
+    blank.AddComment("a later remark");
+    EXPECT_EQ(blank.GetCommentView(), "");
+}
+
 // Children written as a list of items: a move name is a move node, "[...]" a
 // container holding the items inside the brackets.
 CGameNode* AddItems(CGameNode& parent, const std::string& text, std::size_t& i) {
