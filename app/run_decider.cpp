@@ -1,6 +1,16 @@
 #include "app/run_decider.h"
 
 #include "app/exit_codes.h"
+#include "app/unique_lines.h"
+
+CRunDecider::CRunDecider(const RunRules& rules, const CConsole& console)
+    : m_rules(rules),
+      m_console(console),
+      m_pUnique(rules.uniquePositions ? std::make_unique<CUniqueLines>() : nullptr) {}
+
+CRunDecider::~CRunDecider() = default;
+
+CKeyedLines* CRunDecider::KeyedLines() { return m_pUnique.get(); }
 
 // Nothing is decided where a game begins: a run ends between games, after
 // the one it has read (GameEnded), so that it reads no further than it must.

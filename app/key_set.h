@@ -1,0 +1,80 @@
+// CKeySet: the set of the 128-bit digests of the position keys that a run
+// has written (--unique), and nothing else: 16 bytes for each distinct key,
+// none for a repeat.
+//
+// The digests are random, so the set is open addressing without a hash of
+// its own: a digest's second half picks one of kShards shards (its top
+// kShardBits bits) and, by the rest, its home bucket in that shard; a
+// bucket is four slots, one cache line, and an insertion that finds its
+// home bucket full goes on to the next buckets (linear probing). Nothing is
+// ever removed, so a search ends at the first empty slot. The all-zero
+// digest marks an empty slot: a digest that is all zero is stored as if its
+// first half were 1.
+//
+// A shard grows on its own, by kGrowth, once kMaxLoad of its slots are
+// taken, so that no growth ever rebuilds the whole set, and the memory held
+// stays near the digests' own: the shards begin at sizes spread over one
+// step of growth, so that they grow at different times and the set's
+// overall load stays between kMaxLoad / kGrowth and kMaxLoad, near the
+// middle on the whole.
+//
+// One thread uses it at a time; Count may be read on another one.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "text/murmur3.h"
+
+class CKeySet {
+public:
+    static constexpr int kShardBits = 8;
+    static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
+    static constexpr std::size_t kBucketSlots = 4;
+    static constexpr double kMaxLoad = 0.9;
+    static constexpr double kGrowth = 1.5;
+
+    CKeySet();
+    CKeySet(const CKeySet&) = delete;
+    CKeySet& operator=(const CKeySet&) = delete;
+    ~CKeySet();
+
+    // Adds the digest; true when it was not in the set.
+    bool Insert(const Hash128& digest);
+    // Whether the set holds the digest.
+    bool Contains(const Hash128& digest) const;
+    // Asks the processor to bring the digest's home bucket into the cache,
+    // for an Insert or Contains soon after.
+    void Prefetch(const Hash128& digest) const;
+
+    // The digests in the set.
+    std::int64_t Count() const { return m_nCount.load(std::memory_order_relaxed); }
+    // The bytes of the slots that the set holds.
+    std::size_t BytesHeld() const;
+
+private:
+    struct alignas(64) Bucket {
+        std::uint64_t first[kBucketSlots];
+        std::uint64_t second[kBucketSlots];
+    };
+    struct Shard {
+        std::unique_ptr<Bucket[]> buckets;
+        std::size_t bucketCount = 0;
+        std::size_t count = 0;
+        std::size_t limit = 0;  // the count at which it grows
+    };
+
+    static std::size_t ShardOf(std::uint64_t second) { return static_cast<std::size_t>(second >> (64 - kShardBits)); }
+    static std::size_t HomeOf(std::uint64_t second, std::size_t bucketCount) {
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(second << kShardBits) * bucketCount) >> 64);
+    }
+    static void Allocate(Shard& shard, std::size_t bucketCount);
+    // Puts a digest known to be absent into the shard, which has room.
+    static void Place(Shard& shard, std::uint64_t first, std::uint64_t second);
+    void Grow(Shard& shard);
+
+    Shard m_shards[kShards];
+    std::atomic<std::int64_t> m_nCount{0};
+};
