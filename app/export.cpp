@@ -87,27 +87,32 @@ const CGameNode* PlayedNode(const CGameNode* node) {
 // Where the records of positions go when their keys count (--unique,
 // --sample): the console's BeginLine, EndLine and WriteLine, behind a test
 // of each position's key (Admit), and with --unique, through the run's
-// keyed lines (keyed_lines.h).
+// keyed lines (keyed_lines.h). A sample asks for the key before the record
+// is written (most records are not); --unique alone reads it from the
+// record's own FEN text, once written, which holds it.
 class CKeyedOutput {
 public:
-    CKeyedOutput(CConsole& console, const KeySelection& keys, CKeyedLines* lines, CFenWriter& fen)
-        : m_console(console), m_keys(keys), m_pLines(keys.unique ? lines : nullptr), m_fen(fen) {}
+    CKeyedOutput(CConsole& console, const ExportOptions& options, CKeyedLines* lines, CFenWriter& fen)
+        : m_console(console),
+          m_keys(options.keys),
+          m_pLines(options.keys.unique ? lines : nullptr),
+          m_fen(fen),
+          m_nFenAt(options.training == TrainingFormat::kPlain ? 4 : 0) {}
 
     // Whether the record of the position goes on to be written: the sample
     // keeps its key. Asked once, before the record is written.
     bool Admit(const CPosition& position, bool needlessEnPassant) {
+        m_bNeedlessEnPassant = needlessEnPassant;
+        if (!m_keys.sampleBelow) return true;
         char key[kPositionKeyRoom];
-        const std::string_view text(key,
-                                    static_cast<std::size_t>(WritePositionKey(m_fen, position, needlessEnPassant, key) - key));
-        if (m_keys.sampleBelow) {
-            const Hash128 hash = KeyDigest(text, m_keys.seed);
-            if (!m_keys.SampleKeeps(hash)) return false;
-            if (m_pLines == nullptr) return true;
+        const std::string_view text(
+            key, static_cast<std::size_t>(WritePositionKey(m_fen, position, needlessEnPassant, key) - key));
+        const Hash128 hash = KeyDigest(text, m_keys.seed);
+        if (!m_keys.SampleKeeps(hash)) return false;
+        if (m_pLines != nullptr) {
             m_digest = m_keys.seed == 0 ? hash : KeyDigest(text);
-        } else {
-            m_digest = KeyDigest(text);
+            m_pLines->Expect(m_digest);
         }
-        if (m_pLines != nullptr) m_pLines->Expect(m_digest);
         return true;
     }
 
@@ -116,23 +121,35 @@ public:
         return m_pBegin;
     }
     void EndLine(char* end) {
-        if (m_pLines != nullptr)
-            m_pLines->EndLine(m_console, m_pBegin, end, m_digest);
-        else
-            m_console.EndLine(end);
+        if (m_pLines == nullptr) return m_console.EndLine(end);
+        if (!m_keys.sampleBelow) m_digest = DigestOfRecord(m_pBegin);
+        m_pLines->EndLine(m_console, m_pBegin, end, m_digest);
     }
     void WriteLine(std::string_view line) {
-        if (m_pLines != nullptr)
-            m_pLines->WriteLine(m_console, line, m_digest);
-        else
-            m_console.WriteLine(line);
+        if (m_pLines == nullptr) return m_console.WriteLine(line);
+        if (!m_keys.sampleBelow) m_digest = DigestOfRecord(line.data());
+        m_pLines->WriteLine(m_console, line, m_digest);
     }
 
 private:
+    // The digest of the key of the record's FEN text, which the FEN writer
+    // wrote last, at `begin` (its four fields end where the writer says).
+    Hash128 DigestOfRecord(const char* begin) const {
+        const char* text = begin + m_nFenAt;
+        const std::string_view key(text, static_cast<std::size_t>(m_fen.PositionEnd() - text));
+        if (!m_bNeedlessEnPassant || key.back() == '-') return KeyDigest(key);
+        char copy[kPositionKeyRoom];
+        std::memcpy(copy, key.data(), key.size() - 2);
+        copy[key.size() - 2] = '-';
+        return KeyDigest(std::string_view(copy, key.size() - 1));
+    }
+
     CConsole& m_console;
     const KeySelection& m_keys;
     CKeyedLines* const m_pLines;  // null: the sample alone
     CFenWriter& m_fen;
+    const std::size_t m_nFenAt;  // where the FEN text begins in a record
+    bool m_bNeedlessEnPassant = false;
     Hash128 m_digest;
     char* m_pBegin = nullptr;
 };
@@ -160,7 +177,7 @@ public:
           m_list(256, 2),
           m_moves(m_list, 0),
           m_records(m_fen),
-          m_keyed(console, options->keys, game.keyedLines, m_fen),
+          m_keyed(console, *options, game.keyedLines, m_fen),
           m_bKeyed(!options->keys.IsEmpty()) {}
 
     void Run(int depth, const CPosition& position, CGameNode* node) {

@@ -1,11 +1,15 @@
 #include "app/key_set.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // The buckets of the smallest shard at first: its slots take 1 KiB.
 constexpr std::size_t kFirstBuckets = 16;
+
+// The first half as stored: never zero, which marks an empty slot.
+std::uint64_t Stored(std::uint64_t first) { return first == 0 ? 1 : first; }
 
 }  // namespace
 
@@ -20,7 +24,7 @@ CKeySet::CKeySet() {
 CKeySet::~CKeySet() = default;
 
 void CKeySet::Allocate(Shard& shard, std::size_t bucketCount) {
-    shard.buckets.reset(new Bucket[bucketCount]());
+    shard.buckets = static_cast<Bucket*>(m_memory.Take(bucketCount * sizeof(Bucket)));
     shard.bucketCount = bucketCount;
     shard.limit = static_cast<std::size_t>(static_cast<double>(bucketCount * kBucketSlots) * kMaxLoad);
 }
@@ -29,7 +33,7 @@ void CKeySet::Place(Shard& shard, std::uint64_t first, std::uint64_t second) {
     for (std::size_t b = HomeOf(second, shard.bucketCount);; b = b + 1 == shard.bucketCount ? 0 : b + 1) {
         Bucket& bucket = shard.buckets[b];
         for (std::size_t i = 0; i < kBucketSlots; ++i) {
-            if ((bucket.first[i] | bucket.second[i]) == 0) {
+            if (bucket.first[i] == 0) {
                 bucket.first[i] = first;
                 bucket.second[i] = second;
                 return;
@@ -44,22 +48,23 @@ void CKeySet::Grow(Shard& shard) {
     Allocate(grown, std::max(larger, shard.bucketCount + 1));
     for (std::size_t b = 0; b < shard.bucketCount; ++b) {
         const Bucket& bucket = shard.buckets[b];
-        for (std::size_t i = 0; i < kBucketSlots && (bucket.first[i] | bucket.second[i]) != 0; ++i)
+        for (std::size_t i = 0; i < kBucketSlots && bucket.first[i] != 0; ++i)
             Place(grown, bucket.first[i], bucket.second[i]);
     }
     grown.count = shard.count;
-    shard = std::move(grown);
+    m_memory.Give(shard.buckets, shard.bucketCount * sizeof(Bucket));
+    shard = grown;
 }
 
 bool CKeySet::Insert(const Hash128& digest) {
-    const std::uint64_t first = (digest.h1 | digest.h2) == 0 ? 1 : digest.h1;
+    const std::uint64_t first = Stored(digest.h1);
     const std::uint64_t second = digest.h2;
     Shard& shard = m_shards[ShardOf(second)];
     for (std::size_t b = HomeOf(second, shard.bucketCount);; b = b + 1 == shard.bucketCount ? 0 : b + 1) {
         Bucket& bucket = shard.buckets[b];
         for (std::size_t i = 0; i < kBucketSlots; ++i) {
             if (bucket.first[i] == first && bucket.second[i] == second) return false;
-            if ((bucket.first[i] | bucket.second[i]) == 0) {
+            if (bucket.first[i] == 0) {
                 bucket.first[i] = first;
                 bucket.second[i] = second;
                 if (++shard.count >= shard.limit) Grow(shard);
@@ -71,25 +76,16 @@ bool CKeySet::Insert(const Hash128& digest) {
 }
 
 bool CKeySet::Contains(const Hash128& digest) const {
-    const std::uint64_t first = (digest.h1 | digest.h2) == 0 ? 1 : digest.h1;
+    const std::uint64_t first = Stored(digest.h1);
     const std::uint64_t second = digest.h2;
     const Shard& shard = m_shards[ShardOf(second)];
     for (std::size_t b = HomeOf(second, shard.bucketCount);; b = b + 1 == shard.bucketCount ? 0 : b + 1) {
         const Bucket& bucket = shard.buckets[b];
         for (std::size_t i = 0; i < kBucketSlots; ++i) {
             if (bucket.first[i] == first && bucket.second[i] == second) return true;
-            if ((bucket.first[i] | bucket.second[i]) == 0) return false;
+            if (bucket.first[i] == 0) return false;
         }
     }
 }
 
-void CKeySet::Prefetch(const Hash128& digest) const {
-    const Shard& shard = m_shards[ShardOf(digest.h2)];
-    __builtin_prefetch(&shard.buckets[HomeOf(digest.h2, shard.bucketCount)]);
-}
-
-std::size_t CKeySet::BytesHeld() const {
-    std::size_t bytes = 0;
-    for (const Shard& shard : m_shards) bytes += shard.bucketCount * sizeof(Bucket);
-    return bytes;
-}
+std::size_t CKeySet::BytesHeld() const { return m_memory.BytesInUse(); }

@@ -7,16 +7,18 @@
 // kShardBits bits) and, by the rest, its home bucket in that shard; a
 // bucket is four slots, one cache line, and an insertion that finds its
 // home bucket full goes on to the next buckets (linear probing). Nothing is
-// ever removed, so a search ends at the first empty slot. The all-zero
-// digest marks an empty slot: a digest that is all zero is stored as if its
-// first half were 1.
+// ever removed, so a search ends at the first empty slot. A first half of
+// zero marks an empty slot: a digest whose first half is zero is stored as
+// if it were one (two digests then count as one only if they differ in that
+// alone).
 //
 // A shard grows on its own, by kGrowth, once kMaxLoad of its slots are
 // taken, so that no growth ever rebuilds the whole set, and the memory held
 // stays near the digests' own: the shards begin at sizes spread over one
-// step of growth, so that they grow at different times and the set's
-// overall load stays between kMaxLoad / kGrowth and kMaxLoad, near the
-// middle on the whole.
+// step of growth, so that they grow at different times, in turn, and the
+// set's overall load stays between kMaxLoad / kGrowth and kMaxLoad. Their
+// slots lie in huge pages where the system has them (platform/
+// table_memory.h): the set is read at random.
 //
 // One thread uses it at a time; Count may be read on another one.
 #pragma once
@@ -24,8 +26,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
+#include "platform/table_memory.h"
 #include "text/murmur3.h"
 
 class CKeySet {
@@ -47,7 +49,12 @@ public:
     bool Contains(const Hash128& digest) const;
     // Asks the processor to bring the digest's home bucket into the cache,
     // for an Insert or Contains soon after.
-    void Prefetch(const Hash128& digest) const;
+    void Prefetch(const Hash128& digest) const {
+        const Shard& shard = m_shards[ShardOf(digest.h2)];
+        const std::size_t home = HomeOf(digest.h2, shard.bucketCount);
+        __builtin_prefetch(&shard.buckets[home]);
+        __builtin_prefetch(&shard.buckets[home + 1 == shard.bucketCount ? 0 : home + 1]);
+    }
 
     // The digests in the set.
     std::int64_t Count() const { return m_nCount.load(std::memory_order_relaxed); }
@@ -60,7 +67,7 @@ private:
         std::uint64_t second[kBucketSlots];
     };
     struct Shard {
-        std::unique_ptr<Bucket[]> buckets;
+        Bucket* buckets = nullptr;
         std::size_t bucketCount = 0;
         std::size_t count = 0;
         std::size_t limit = 0;  // the count at which it grows
@@ -70,11 +77,12 @@ private:
     static std::size_t HomeOf(std::uint64_t second, std::size_t bucketCount) {
         return static_cast<std::size_t>((static_cast<unsigned __int128>(second << kShardBits) * bucketCount) >> 64);
     }
-    static void Allocate(Shard& shard, std::size_t bucketCount);
+    void Allocate(Shard& shard, std::size_t bucketCount);
     // Puts a digest known to be absent into the shard, which has room.
     static void Place(Shard& shard, std::uint64_t first, std::uint64_t second);
     void Grow(Shard& shard);
 
+    CTableMemory m_memory;
     Shard m_shards[kShards];
     std::atomic<std::int64_t> m_nCount{0};
 };

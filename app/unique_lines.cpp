@@ -24,6 +24,7 @@ char* CUniqueLines::BeginLine(CConsole& console, std::size_t maxLength) {
 
 void CUniqueLines::EndLine(CConsole& console, char* begin, char* end, const Hash128& digest) {
     const auto length = static_cast<std::size_t>(end - begin);
+    m_keys.Prefetch(digest);
     if (m_nCount == kHeldBack) WriteOldest(console);
     m_queue[(m_nFirst + m_nCount++) % kHeldBack] = {m_nHeldUsed, length, digest};
     m_nHeldUsed += length;

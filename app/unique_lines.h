@@ -27,7 +27,7 @@
 // are written in order, by the end of its walk.
 class CUniqueLines final : public CKeyedLines {
 public:
-    static constexpr std::size_t kHeldBack = 8;
+    static constexpr std::size_t kHeldBack = 16;
 
     CUniqueLines();
 

@@ -16,7 +16,10 @@
 // with seed 0; a sample's hash is the same function with the sample's seed.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,6 +37,42 @@ inline constexpr std::size_t kPositionKeyRoom = CFenWriter::kRoomNeeded;
 char* WritePositionKey(CFenWriter& fen, const CPosition& position, bool needlessEnPassant, char* p);
 // The same, finding out about the en-passant square itself.
 std::string PositionKey(const CPosition& position);
+
+// The first four fields of a FEN text, as it begins `text` (the text of
+// FEN and EPD lines and of the records of training sets, written by
+// CFenWriter): the key, where the position's en-passant square is none or
+// one on which a capture is legal.
+inline std::string_view FenKeyText(std::string_view text) {
+    // The placement, read eight bytes at a time (a blank is the one byte
+    // that is zero in word ^ blanks, and the lowest byte found so is
+    // right); the side, one letter; the castling field; the en-passant
+    // field, "-" or a square.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* blank = nullptr;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        for (const char* p = begin; p + 8 <= end; p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            word ^= kOnes * ' ';
+            const std::uint64_t zero = (word - kOnes) & ~word & (kOnes << 7);
+            if (zero != 0) {
+                blank = p + std::countr_zero(zero) / 8;
+                break;
+            }
+        }
+    }
+    if (blank == nullptr) {
+        const std::size_t at = text.find(' ');
+        if (at == std::string_view::npos) return text;
+        blank = begin + at;
+    }
+    const char* p = blank + 3;
+    while (p < end && *p != ' ') ++p;
+    if (p + 2 > end) return text;
+    return std::string_view(begin, static_cast<std::size_t>(p - begin) + (p[1] == '-' ? 2 : 3));
+}
 
 inline Hash128 KeyDigest(std::string_view key, std::uint32_t seed = 0) {
     return MurmurHash3_x64_128(key.data(), key.size(), seed);
