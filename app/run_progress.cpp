@@ -42,6 +42,7 @@ ProgressFigures CRunProgress::GetFigures() const {
     figures.cutShort = m_nCutShort.load(std::memory_order_relaxed);
     figures.selecting = m_bSelects;
     figures.gamesRead = m_nGamesRead.load(std::memory_order_relaxed);
+    if (m_pUnique != nullptr) figures.distinct = m_pUnique->Count();
     return figures;
 }
 

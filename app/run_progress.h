@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/run_decider.h"
+#include "app/unique_lines.h"
 #include "platform/console.h"
 #include "platform/counting_source.h"
 #include "platform/progress_line.h"
@@ -46,6 +47,10 @@ public:
         m_nLinesPerPosition = perPosition;
     }
 
+    // The distinct positions kept (--unique) are those of `unique` (not
+    // owned), counted from now on.
+    void CountDistinctOf(const CUniqueLines* unique) { m_pUnique = unique; }
+
     ProgressFigures GetFigures() const;
 
     void GameStarts() override;
@@ -66,6 +71,7 @@ private:
     std::atomic<std::int64_t> m_nCutShort{0};
     std::int64_t m_nHeading = 0;
     std::int64_t m_nLinesPerPosition = 1;
+    const CUniqueLines* m_pUnique = nullptr;
     std::unique_ptr<CProgressLine> m_pLine;
     bool m_bPipeSignalDeferred = false;
 };

@@ -139,7 +139,10 @@ std::string ProgressText(const ProgressFigures& figures, std::optional<std::int6
 }
 
 std::string SummaryText(const ProgressFigures& figures, double seconds) {
-    std::string text = "movetrace: " + Games(figures) + ", " + FormatPositions(figures.positions) + " in " +
+    // Each position once: those are the distinct ones ("1.9 M distinct positions").
+    std::string positions = FormatPositions(figures.distinct.value_or(figures.positions));
+    if (figures.distinct) positions.insert(positions.rfind(' ') + 1, "distinct ");
+    std::string text = "movetrace: " + Games(figures) + ", " + positions + " in " +
                        FormatDuration(static_cast<std::int64_t>(std::max(seconds, 0.0))) + " (" +
                        FormatSize(figures.bytes) + ", " +
                        FormatRate(seconds > 0 ? static_cast<double>(figures.bytes) / seconds : 0) + ")";

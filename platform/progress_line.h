@@ -50,6 +50,9 @@ struct ProgressFigures {
     // and shows the games selected (written or failed to load) of them.
     bool selecting = false;
     std::int64_t gamesRead = 0;
+    // A run that writes each position once (--unique) counts the distinct
+    // positions it kept, and its summary shows them in place of the lines.
+    std::optional<std::int64_t> distinct;
 
     bool operator==(const ProgressFigures&) const = default;
 };
@@ -69,7 +72,9 @@ std::string FormatDuration(std::int64_t seconds);
 std::string ProgressText(const ProgressFigures& figures, std::optional<std::int64_t> totalBytes, double bytesPerSecond);
 // "movetrace: 1,234,567 games, 98.2 M positions in 0:42 (3.87 GB, 92 MB/s);
 // 3 games failed to load, 12 cut short", the part after ";" only where there
-// were such games ("; 1 game failed to load", "; 12 games cut short").
+// were such games ("; 1 game failed to load", "; 12 games cut short"); with
+// the distinct positions counted, "61.3 M distinct positions" in place of
+// the positions.
 std::string SummaryText(const ProgressFigures& figures, double seconds);
 // The text cut to fit in a line of `columns` characters without reaching the
 // last one (where some terminals wrap); as it is for 0 columns (not known).
