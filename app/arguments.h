@@ -18,6 +18,7 @@
 
 #include "app/export_options.h"
 #include "app/first_argument.h"
+#include "platform/progress_choice.h"
 
 struct Arguments {
     enum class Action {
@@ -37,6 +38,8 @@ struct Arguments {
     // -j: threads for the run; 1 is the single-thread run. -j alone is every
     // online core.
     int threads = 1;
+    // --progress, --no-progress: the later of the two given.
+    ProgressChoice progress = ProgressChoice::kAuto;
 };
 
 // The most threads that -jN gives.
