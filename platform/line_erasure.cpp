@@ -47,7 +47,8 @@ void OnEndingSignal(int signal) {
 void OnStopSignal(int) {
     const int saved = errno;
     EraseNow();
-    struct sigaction byDefault {}, ours {};
+    struct sigaction byDefault {};
+    struct sigaction ours {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     ::sigaction(SIGTSTP, &byDefault, &ours);

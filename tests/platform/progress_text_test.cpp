@@ -147,7 +147,9 @@ TEST(ProgressLineText, TheLineGivesWayFigureByFigure) {
             "movetrace: 1.21 GB",
             "",
         },
-        [&](int columns) { return ProgressText(figures, std::nullopt, {412e6, true}, 42.9, columns); });
+        [&](int columns) {
+            return ProgressText(figures, std::nullopt, {412e6, true}, 42.9, columns);
+        });
 }
 
 // On a terminal of 80 columns the line keeps the time, left or elapsed,
@@ -158,7 +160,8 @@ TEST(ProgressLineText, At80ColumnsTheTimeStays) {
     selecting.selecting = true;
     selecting.gamesRead = 999999999999;
     for (const ProgressFigures& figures : {Figures(1210000000, 1234567, 98200000), large, selecting}) {
-        for (const std::optional<std::int64_t> total : {std::optional<std::int64_t>(), std::optional(figures.bytes * 3)}) {
+        for (const std::optional<std::int64_t> total :
+             {std::optional<std::int64_t>(), std::optional(figures.bytes * 3)}) {
             const std::string line = ProgressText(figures, total, {1.5, true}, 359999, 80);
             EXPECT_LT(line.size(), 80u) << line;
             EXPECT_TRUE(line.ends_with(total ? " left" : " elapsed")) << line;

@@ -93,7 +93,8 @@ TEST(RateWindow, NoSteadyRateFromAStartAJumpBurstsOrAStop) {
         // A megabyte every ten seconds.
         CRateWindow window;
         std::optional<double> steadyAt;
-        Feed(window, 0, 120, [](double t) { return static_cast<std::int64_t>(t / 10) * 1000000; }, &steadyAt);
+        Feed(
+            window, 0, 120, [](double t) { return static_cast<std::int64_t>(t / 10) * 1000000; }, &steadyAt);
         EXPECT_FALSE(steadyAt) << *steadyAt;
     }
     {
