@@ -135,8 +135,8 @@ inline bool IsLineOfAFile(const std::string& line) {
 
 // "movetrace: GAMES, POSITIONS in 0:42 (3.87 GB, 92 MB/s)" and the tail,
 // with the counts given where they are not empty.
-inline bool IsSummary(const std::string& line, const std::string& games, const std::string& positions, const std::string& size,
-               const std::string& tail) {
+inline bool IsSummary(const std::string& line, const std::string& games, const std::string& positions,
+                      const std::string& size, const std::string& tail) {
     FormReader reader(line);
     reader.Text("movetrace: ");
     games.empty() ? reader.Games() : reader.Text(games);
