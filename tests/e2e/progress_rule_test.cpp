@@ -20,6 +20,20 @@
 
 namespace {
 
+// The sanitizers catch SIGSEGV themselves, to report it: the run then has no
+// handler of its own for it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerCatchesFaults = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kSanitizerCatchesFaults = true;
+#else
+constexpr bool kSanitizerCatchesFaults = MOVETRACE_SANITIZED;
+#endif
+#else
+constexpr bool kSanitizerCatchesFaults = MOVETRACE_SANITIZED;
+#endif
+
 // The bytes of a text as the terminal echoes them: each line feed after a
 // carriage return.
 std::string OnTheTerminal(std::string text) {
@@ -212,6 +226,7 @@ TEST(ProgressRule, SentToTheBackgroundItLeavesTheTerminalToTheShell) {
 TEST(ProgressRule, ASignalThatEndsTheRunErasesTheLineFirst) {
     for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGSEGV}) {
         SCOPED_TRACE(signal);
+        if (signal == SIGSEGV && kSanitizerCatchesFaults) continue;
         TerminalSetup setup;
         setup.args = {"-"};
         setup.feed = {kGame, kGame};
