@@ -21,18 +21,21 @@
 namespace {
 
 // The sanitizers catch SIGSEGV themselves, to report it: the run then has no
-// handler of its own for it.
+// handler of its own for it. ThreadSanitizer also runs a handler later than
+// the signal comes, at a point of its own choosing, and a stop that the
+// handler raises again is not always a stop there.
 #if defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerCatchesFaults = true;
+constexpr bool kThreadSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-constexpr bool kSanitizerCatchesFaults = true;
+constexpr bool kThreadSanitizer = true;
 #else
-constexpr bool kSanitizerCatchesFaults = MOVETRACE_SANITIZED;
+constexpr bool kThreadSanitizer = false;
 #endif
 #else
-constexpr bool kSanitizerCatchesFaults = MOVETRACE_SANITIZED;
+constexpr bool kThreadSanitizer = false;
 #endif
+constexpr bool kSanitizerCatchesFaults = kThreadSanitizer || MOVETRACE_SANITIZED;
 
 // The bytes of a text as the terminal echoes them: each line feed after a
 // carriage return.
@@ -190,6 +193,7 @@ TEST(ProgressRule, TheLineAndTheSummaryFitTheTerminal) {
 TEST(ProgressRule, SentToTheBackgroundItLeavesTheTerminalToTheShell) {
     for (const int stop : {SIGTSTP, SIGSTOP}) {
         SCOPED_TRACE(stop == SIGTSTP ? "SIGTSTP" : "SIGSTOP");
+        if (stop == SIGTSTP && kThreadSanitizer) continue;
         TerminalSetup setup;
         setup.args = {"-"};
         setup.feed = {kGame, kGame, kCutShort + kGame, kCutShort};
