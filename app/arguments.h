@@ -19,6 +19,7 @@
 
 #include "app/export_options.h"
 #include "app/first_argument.h"
+#include "platform/progress_choice.h"
 
 struct Arguments {
     enum class Action {
@@ -46,6 +47,8 @@ struct Arguments {
     enum class Format { kFen, kEpd, kPlain, kCsv };
     std::optional<Format> format;
     bool epdSwitch = false;
+    // --progress, --no-progress: the later of the two given.
+    ProgressChoice progress = ProgressChoice::kAuto;
 };
 
 // The most threads that -jN gives.

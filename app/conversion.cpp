@@ -95,12 +95,13 @@ int Convert(const Arguments& arguments) {
     }
     CCountingSource counted(&file);
     CHeadSource input(&counted);
-    // A long run on a terminal shows how far it has come; its clock starts
-    // here, before the first bytes are waited for.
+    // A long run shows how far it has come on the terminal of standard
+    // error (by default only while standard output goes to a file); its
+    // clock starts here, before the first bytes are waited for.
     std::optional<CRunProgress> progress;
-    if (WantsProgressLine(kStdout, kStderr, readsStandardInput)) {
+    if (WantsProgressLine(arguments.progress, kStdout, kStderr, readsStandardInput)) {
         progress.emplace(console, counted, !arguments.options.selection.IsEmpty());
-        progress->ShowOn(kStderr, RegularFileSize(path));
+        progress->ShowOn(kStderr, RegularFileSize(path), OnSameTerminal(kStdout, kStderr));
     }
     // Compressed input in a format of the build is read as the bytes it
     // stands for (decoded on threads of its own, more of them with -j).

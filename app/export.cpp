@@ -77,8 +77,7 @@ char* WriteEpdLine(char* p, const LineFrame& frame, const CPosition& shown, cons
 // names first); null when no move is played from there.
 const CGameNode* PlayedNode(const CGameNode* node) {
     for (auto cursor = node->GetFirstChildPosition(); cursor;) {
-        const CGameNode* child = node->GetNextChild(cursor);
-        if (child->GetMove().IsNull()) child = child->GetFirstChild();
+        const CGameNode* child = node->GetNextChild(cursor)->GetMoveNode();
         if (child != nullptr && !child->GetMove().IsNull()) return child;
     }
     return nullptr;
@@ -186,12 +185,9 @@ public:
         while (!m_frames.empty() && m_console.IsOk()) {
             LineFrame& frame = m_frames.back();
             if (frame.nextVariation != nullptr) {
-                CGameNode* variation = frame.node->GetNextChild(frame.nextVariation);
-                if (variation->GetMove().IsNull()) {
-                    // An empty variation holds no position: there is nothing to walk.
-                    if (variation->GetFirstChild() == nullptr) continue;
-                    variation = variation->GetFirstChild();
-                }
+                CGameNode* variation = frame.node->GetNextChild(frame.nextVariation)->GetMoveNode();
+                // An empty variation holds no position: there is nothing to walk.
+                if (variation == nullptr) continue;
                 LineFrame inner{frame.depth + 1, variation, frame.position, nullptr,
                                 frame.check.AfterMove(variation->GetMove())};
                 inner.position.MakeMove(variation->GetMove());

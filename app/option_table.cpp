@@ -91,6 +91,12 @@ const OptionRow kOptionRows[] = {
              a.options.gameLabels = true;
              a.options.epdOutput = true;
          }},
+    {.name = "progress",
+     .help = "Show the progress line whenever standard error is a terminal",
+     .set = [](Arguments& a, const OptionValue&) { a.progress = ProgressChoice::kAlways; }},
+    {.name = "no-progress",
+     .help = "Never show the progress line",
+     .set = [](Arguments& a, const OptionValue&) { a.progress = ProgressChoice::kNever; }},
     {.name = "help",
      .help = "Write this text to standard output",
      .set = [](Arguments& a, const OptionValue&) { a.action = Arguments::Action::kHelp; }},

@@ -23,8 +23,9 @@ CRunProgress::~CRunProgress() {
     m_console.SetHook(nullptr);
 }
 
-void CRunProgress::ShowOn(int fd, std::optional<std::int64_t> totalBytes) {
+void CRunProgress::ShowOn(int fd, std::optional<std::int64_t> totalBytes, bool outputThere) {
     m_bPipeSignalDeferred = DeferPipeSignal();
+    m_bOutputOnTheLinesTerminal = outputThere;
     m_pLine = std::make_unique<CProgressLine>(fd, totalBytes, [this] { return GetFigures(); });
 }
 
@@ -59,6 +60,13 @@ void CRunProgress::Written(std::string_view bytes) { Add(m_nLines, CountNewlines
 
 void CRunProgress::WriteMessage(const std::function<void()>& write) {
     if (m_pLine)
+        m_pLine->WriteMessage(write);
+    else
+        write();
+}
+
+void CRunProgress::WriteOutput(const std::function<void()>& write) {
+    if (m_pLine && m_bOutputOnTheLinesTerminal)
         m_pLine->WriteMessage(write);
     else
         write();

@@ -32,10 +32,12 @@ public:
     CRunProgress& operator=(const CRunProgress&) = delete;
 
     // Shows the figures on the terminal `fd` from now on, against the
-    // input's whole size where it is known. A closed standard output then
-    // ends the run with the summary, and the process by SIGPIPE where that
-    // would have ended it (DeferPipeSignal).
-    void ShowOn(int fd, std::optional<std::int64_t> totalBytes);
+    // input's whole size where it is known; with `outputThere`, standard
+    // output goes to that terminal too, and each write to it erases the line
+    // first. A closed standard output then ends the run with the summary,
+    // and the process by SIGPIPE where that would have ended it
+    // (DeferPipeSignal).
+    void ShowOn(int fd, std::optional<std::int64_t> totalBytes, bool outputThere = false);
     // Ends the line shown, with the summary where it was drawn.
     void Finish();
 
@@ -58,6 +60,7 @@ public:
     void LoadFailed() override;
     void Written(std::string_view bytes) override;
     void WriteMessage(const std::function<void()>& write) override;
+    void WriteOutput(const std::function<void()>& write) override;
     void OutputClosed() override;
 
 private:
@@ -74,4 +77,5 @@ private:
     const CUniqueLines* m_pUnique = nullptr;
     std::unique_ptr<CProgressLine> m_pLine;
     bool m_bPipeSignalDeferred = false;
+    bool m_bOutputOnTheLinesTerminal = false;
 };

@@ -53,7 +53,7 @@ public:
     // "1/2-1/2" or "*"), or "" when the movetext ended otherwise.
     const std::string& GetMovetextResult() const { return m_strMovetextResult; }
     void SetMovetextResult(const std::string& result) { m_strMovetextResult = result; }
-    // Whether the main line was cut short at an invalid move (the rest of
+    // Whether the main branch was cut short at an invalid move (the rest of
     // the game not read); a variation cut short leaves the game whole.
     bool IsCutShort() const { return m_bCutShort; }
     void SetCutShort() { m_bCutShort = true; }

@@ -30,6 +30,7 @@ int GlyphNumber(const std::string& digits) {
     return ReadDecimal(p, p + digits.size(), std::numeric_limits<int>::max());
 }
 
+// A message naming the line of text where it was found.
 std::string LineMessage(const char* format, int line) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, format, line);
@@ -38,14 +39,14 @@ std::string LineMessage(const char* format, int line) {
 
 // A game keeps every warning, one line each, in the order of the input.
 void AppendInvalidMoveWarning(std::string& message, int line, const CPosition& position, std::string_view text,
-                              bool mainLine) {
+                              bool mainBranch) {
     char head[96];
     std::snprintf(head, sizeof head, "Warning: Line %d: Invalid move: %d.%s \"", line, position.GetFullMoveNumber(),
                   position.IsWhiteToMove() ? "" : "..");
     if (!message.empty()) message += '\n';
     message += head;
     message += text;
-    message += mainLine ? "\" -- game truncated" : "\" -- variation truncated";
+    message += mainBranch ? "\" -- game truncated" : "\" -- variation truncated";
 }
 
 // A position and what is known about check in it.
@@ -54,15 +55,15 @@ struct KnownPosition {
     CheckFacts check;
 };
 
-// One open line of movetext: the main line or a variation.
+// One open branch of the movetext: the main branch or a variation.
 //
-// The last move read is made on the position only when the line reads its
+// The last move read is made on the position only when the branch reads its
 // next move: until then the position is the one before that move, where a
-// variation opened after it begins, and the last move of a line is never
+// variation opened after it begins, and the last move of a branch is never
 // made at all. So each move is made once, and no position is copied but for
 // a variation.
-struct LineState {
-    LineState(const KnownPosition& start, CGameNode* at) : current(start), node(at) {}
+struct Branch {
+    Branch(const KnownPosition& start, CGameNode* at) : current(start), node(at) {}
 
     // Where the next move is played: the position after the last move.
     KnownPosition& Current() {
@@ -77,13 +78,13 @@ struct LineState {
         return current;
     }
 
-    // Before the last move of this line. Before the first move it is the
-    // standard start position whatever the line's start: a variation opened
+    // Before the last move of this branch. Before the first move it is the
+    // standard start position whatever the branch's start: a variation opened
     // there is read from the standard start position, even under a FEN tag
     // (deliberate, and kept), by the game's rules (standard or Chess960). A
-    // line that has read a move always holds it as pending here: it is made
-    // only as the next move is read, and a move that is refused closes the
-    // line.
+    // branch that has read a move always holds it as pending here: it is
+    // made only as the next move is read, and a move that is refused closes
+    // the branch.
     KnownPosition Previous() const {
         if (!pending.IsNull()) return current;
         KnownPosition standard;
@@ -104,7 +105,7 @@ struct LineState {
 
 }  // namespace
 
-// After an invalid move on the main line: skips to the end of the game's
+// After an invalid move on the main branch: skips to the end of the game's
 // movetext; a result token that ends it is kept in the game. The text of
 // the tokens passed over is not kept.
 template <typename Tokens>
@@ -160,13 +161,13 @@ void CPgnParser::SkipRestOfVariation(Tokens& tokens) {
 // The movetext of one game, its variations included, from the tokens of
 // `Tokens` (the parser itself, or the tokens that SkipMovetext passed over
 // and then the parser's). Variations are read with an explicit stack of open
-// lines rather than by recursion, so the input cannot exhaust the call
+// branches rather than by recursion, so the input cannot exhaust the call
 // stack. Ending a level does what returning from a nested read would: the
 // level below then expects ")".
 template <typename Tokens>
 class CPgnParser::CMovetextReader {
 public:
-    // What is left after a token: more to read, the outermost line read to its
+    // What is left after a token: more to read, the main branch read to its
     // end, or a failure that the message describes.
     enum class Step { kReadOn, kDone, kFailed };
 
@@ -177,7 +178,7 @@ public:
         // The root outlives the games read into its record: a comment of an
         // earlier game's is no comment of this one.
         node->ClearComment();
-        m_lines.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
+        m_branches.emplace_back(KnownPosition{start, start.GetCheckFacts()}, node);
         for (;;) {
             const Step step = ReadToken();
             if (step == Step::kFailed) return LoadOutcome::kFailed;
@@ -195,19 +196,19 @@ private:
             case tokLeftBracket:
             case tokRightParen:
                 m_tokens.UngetToken();
-                return CloseLine();
+                return CloseBranch();
             case tokResult:
-                if (m_lines.size() == 1) m_game.SetMovetextResult(m_tokens.GetText());
-                return CloseLine();
+                if (m_branches.size() == 1) m_game.SetMovetextResult(m_tokens.GetText());
+                return CloseBranch();
             case tokEndOfInput:
-                return CloseLine();
+                return CloseBranch();
             case tokNag:
-                m_lines.back().node->SetNag(GlyphNumber(m_tokens.GetText()));
+                m_branches.back().node->SetNag(GlyphNumber(m_tokens.GetText()));
                 return Step::kReadOn;
             case tokComment:
                 // The first comment after a move is the one engines write
                 // their score in; later ones at the same node are dropped.
-                m_lines.back().node->AddComment(m_tokens.GetTextView());
+                m_branches.back().node->AddComment(m_tokens.GetTextView());
                 return Step::kReadOn;
             case tokLeftParen:
                 return OpenVariation();
@@ -216,10 +217,10 @@ private:
         }
     }
 
-    // Closes the innermost line; the outermost one ends the movetext.
-    Step CloseLine() {
-        if (m_lines.size() == 1) return Step::kDone;
-        m_lines.pop_back();
+    // Closes the innermost branch; the main branch ends the movetext.
+    Step CloseBranch() {
+        if (m_branches.size() == 1) return Step::kDone;
+        m_branches.pop_back();
         if (m_tokens.NextToken(true) != tokRightParen) {
             m_tokens.UngetToken();
             m_message = LineMessage("Error: Line %d: Missing ')' after variation", m_tokens.GetLine());
@@ -228,54 +229,55 @@ private:
         return Step::kReadOn;
     }
 
-    // A variation is an alternative to the last move of the line it opens in,
-    // read from the position before that move.
+    // A variation is an alternative to the last move of the branch it opens
+    // in, read from the position before that move.
     Step OpenVariation() {
-        if (static_cast<int>(m_lines.size()) > kMaxVariationDepth) {
+        if (static_cast<int>(m_branches.size()) > kMaxVariationDepth) {
             m_message = LineMessage("Error: Line %d: Variations nested too deeply", m_tokens.GetLine());
             return Step::kFailed;
         }
-        LineState& line = m_lines.back();
+        Branch& branch = m_branches.back();
+        // The variation's container (see tree/game_node.h).
         CGameNode* container = CGameNode::Create(*m_game.GetNodePool(), Move(0));
-        line.node->GetVariationAnchor()->AddChild(container);
-        const KnownPosition from = line.Previous();  // a copy: the stack may move
-        m_lines.emplace_back(from, container);
+        branch.node->GetVariationAnchor()->AddChild(container);
+        const KnownPosition from = branch.Previous();  // a copy: the stack may move
+        m_branches.emplace_back(from, container);
         return Step::kReadOn;
     }
 
     [[gnu::always_inline]] Step PlayMove(std::string_view text) {
-        LineState& line = m_lines.back();
-        const KnownPosition& current = line.Current();
+        Branch& branch = m_branches.back();
+        const KnownPosition& current = branch.Current();
         Move move;
         if (!current.position.ReadSan(text, move, current.check)) {
-            // A refused move cuts the line it stands in: on the main line the
-            // rest of the game, in a variation the rest of that variation,
-            // after which the game goes on.
-            const bool mainLine = m_lines.size() == 1;
-            AppendInvalidMoveWarning(m_message, m_tokens.GetLine(), current.position, text, mainLine);
+            // A refused move cuts the branch it stands in: on the main branch
+            // the rest of the game, in a variation the rest of that
+            // variation, after which the game goes on.
+            const bool mainBranch = m_branches.size() == 1;
+            AppendInvalidMoveWarning(m_message, m_tokens.GetLine(), current.position, text, mainBranch);
             m_bCutShort = true;
-            if (mainLine) {
+            if (mainBranch) {
                 m_game.SetCutShort();
                 CPgnParser::SkipRestOfGame(m_tokens, m_game);
             } else {
                 CPgnParser::SkipRestOfVariation(m_tokens);
             }
-            return CloseLine();
+            return CloseBranch();
         }
-        CGameNode* child = line.node->FindChild(move);
+        CGameNode* child = branch.node->FindChild(move);
         if (child == nullptr) {
             child = CGameNode::Create(*m_game.GetNodePool(), move);
-            line.node->AddChild(child);
+            branch.node->AddChild(child);
         }
-        line.Advance(move, child);
+        branch.Advance(move, child);
         return Step::kReadOn;
     }
 
     Tokens& m_tokens;
     CGame& m_game;
     std::string& m_message;
-    std::vector<LineState> m_lines;
-    bool m_bCutShort = false;  // a warning was given
+    std::vector<Branch> m_branches;  // the open branches, the main one first
+    bool m_bCutShort = false;        // a warning was given
 };
 
 LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
@@ -296,7 +298,7 @@ LoadOutcome CPgnParser::LoadTags(CGame& game, std::string& message) {
 LoadOutcome CPgnParser::LoadMovetext(CGame& game, std::string& message) {
     try {
         const LoadOutcome outcome = ReadMovetext(game, message);
-        // A main line read to the end of the input, with no result.
+        // A main branch read to the end of the input, with no result.
         m_bResultCut =
             outcome != LoadOutcome::kFailed && m_nTokenType == tokEndOfInput && game.GetMovetextResult().empty();
         return outcome;
@@ -460,7 +462,7 @@ void CPgnParser::ReadTagPair(CGame& game) {
 // Passing over a game's movetext without its moves.
 //
 // Where the movetext reader ends a game depends on the tokens and, in a few
-// places, on whether the moves are legal: an invalid move on the main line
+// places, on whether the moves are legal: an invalid move on the main branch
 // makes it skip to the first result, "[" or end of the input at any depth
 // (SkipRestOfGame), one in a variation to the ")" of that variation
 // (SkipRestOfVariation). SkipMovetext reads the tokens as the reader would if
@@ -471,15 +473,15 @@ void CPgnParser::ReadTagPair(CGame& game) {
 // (the same depth); or skipping the rest of the game, to which only a
 // result, a "[" and the end of the input mean anything. So the reader, in
 // whatever state, ends where SkipMovetext ends:
-//  - at a result on the main line (consumed): the reader reading on ends
+//  - at a result on the main branch (consumed): the reader reading on ends
 //    there, one skipping the rest of the game too, and one skipping the rest
-//    of a variation cannot be on the main line;
+//    of a variation cannot be on the main branch;
 //  - at a "[" (pushed back): the game ends there, or fails, and SkipToTagLine
 //    after the failure keeps that "[";
-//  - at the end of the input on the main line: every state ends there.
+//  - at the end of the input on the main branch: every state ends there.
 // Three tokens are read differently by the different states: a result in a
 // variation (it ends the variation, or the game, or nothing), a ")" on the
-// main line (it ends the game, or nothing) and a "(" past the nesting limit
+// main branch (it ends the game, or nothing) and a "(" past the nesting limit
 // (a failure, or nothing); and so is the end of the input inside a
 // variation (how often it is read again). At such a token the game is read
 // with its moves played, from the start of its movetext. Such games are
@@ -674,7 +676,7 @@ void CPgnParser::PassOverMovetext(CGame& game) {
                 --depth;
                 break;
             case tokLeftParen:
-                // The reader's line stack holds the main line and the open
+                // The reader's stack of branches holds the main branch and the open
                 // variations.
                 if (depth + 1 > kMaxVariationDepth) {
                     UngetToken();
@@ -765,7 +767,7 @@ CPgnParser::BufferedSkip CPgnParser::SkipBufferedMovetext() {
         return BufferedSkip::kSkipped;
     };
     // A result at `p`, of `length` characters: the end of the game on the
-    // main line; in a variation it ends what the moves decide.
+    // main branch; in a variation it ends what the moves decide.
     auto result = [&](const char* p, std::size_t length) {
         return depth == 0 ? finish(p + length, tokResult) : BufferedSkip::kReadMoves;
     };
@@ -864,7 +866,7 @@ CPgnParser::BufferedSkip CPgnParser::SkipBufferedMovetext() {
                 break;
             }
             case '(':
-                // The reader's line stack holds the main line and the open
+                // The reader's stack of branches holds the main branch and the open
                 // variations.
                 if (depth + 1 > kMaxVariationDepth) return BufferedSkip::kReadMoves;
                 ++depth;

@@ -3,6 +3,10 @@
 // Every move is read as SAN in the position where it is played, so the tree
 // holds only legal moves. Faults are reported in a message text with the line
 // number; an invalid move cuts the game short but the load still succeeds.
+//
+// Words, here and in the rest of pgn/: a *line* is a line of text (line
+// numbers, line ends, escape lines); a line of play is a *branch*: the game's
+// main branch (its main line, as chess players say) or a variation.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +21,7 @@
 // How the load of a game ended, and what its message holds.
 enum class LoadOutcome {
     kLoaded,    // the whole game; no message
-    kCutShort,  // lines cut at an invalid move; a warning for each, one line
+    kCutShort,  // branches cut at an invalid move; a warning for each, one line of text
                 // each, in input order
     kFailed,    // no usable game; the message says why
 };
@@ -56,7 +60,7 @@ public:
     // "" when it cut nothing. A comment, tag pair or string left open
     // (`unclosed` true): "Warning: Line N: Comment opened on line M is not
     // closed at the end of the input", "Tag pair ..." or "String ..."; else
-    // the result of a game that loaded, whose main line the end of the input
+    // the result of a game that loaded, whose main branch the end of the input
     // ended: "Warning: Line N: The input ends before the game's result". N
     // is the last line of the input.
     std::string TakeInputEndWarning(bool& unclosed);
@@ -81,7 +85,7 @@ private:
     LoadOutcome ReadTags(CGame& game, std::string& message);
     LoadOutcome ReadMovetext(CGame& game, std::string& message);
     LoadOutcome OutOfMemory(CGame& game, std::string& message);
-    // The main line of the game loaded last ended at the end of the input,
+    // The main branch of the game loaded last ended at the end of the input,
     // with no result.
     bool m_bResultCut = false;
 

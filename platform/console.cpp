@@ -65,7 +65,7 @@ bool CConsole::Flush() {
         m_pSink->Lines(std::string_view(m_pBuffer.get(), pending));
         return true;
     }
-    return Report(WriteAll(m_nOutFd, m_pBuffer.get(), pending));
+    return Report(WriteOut(m_pBuffer.get(), pending));
 }
 
 // A line is appended one by one; the buffer is written out once what is
@@ -100,7 +100,7 @@ void CConsole::WriteLines(std::string_view lines) {
         if (m_nUsed == 0 && m_pSink == nullptr) {
             // The one write that the buffer would make, without the copy.
             Leaving(lines.substr(0, n));
-            Report(WriteAll(m_nOutFd, lines.data(), n));
+            Report(WriteOut(lines.data(), n));
         } else {
             std::memcpy(m_pBuffer.get() + m_nUsed, lines.data(), n);
             m_nUsed += n;
@@ -156,7 +156,21 @@ bool CConsole::FlushBorrowed() {
     m_borrowed.clear();
     m_nBorrowed = 0;
     if (m_state != kOk) return false;
-    return Report(WriteAllGathered(m_nOutFd, pieces));
+    return Report(WriteOutGathered(pieces));
+}
+
+int CConsole::WriteOut(const char* data, std::size_t size) {
+    if (m_pHook == nullptr) return WriteAll(m_nOutFd, data, size);
+    int error = 0;
+    m_pHook->WriteOutput([&] { error = WriteAll(m_nOutFd, data, size); });
+    return error;
+}
+
+int CConsole::WriteOutGathered(std::vector<iovec>& pieces) {
+    if (m_pHook == nullptr) return WriteAllGathered(m_nOutFd, pieces);
+    int error = 0;
+    m_pHook->WriteOutput([&] { error = WriteAllGathered(m_nOutFd, pieces); });
+    return error;
 }
 
 bool CConsole::Report(int error) {
@@ -191,8 +205,8 @@ void CConsole::WriteLongLine(std::string_view line) {
     }
     Leaving(line);
     Leaving("\n");
-    if (!Report(WriteAll(m_nOutFd, line.data(), line.size()))) return;
-    Report(WriteAll(m_nOutFd, "\n", 1));
+    if (!Report(WriteOut(line.data(), line.size()))) return;
+    Report(WriteOut("\n", 1));
 }
 
 void CConsole::WriteError(std::string_view text) {

@@ -17,8 +17,9 @@
 // CBorrowing lives (gathered, writev).
 //
 // A hook (CConsoleHook) may be told of the bytes as they leave for standard
-// output, may wrap each message's write, and is told of a standard output
-// closed by its reader: what a display of the run's progress needs.
+// output, may wrap each message's write and each write to standard output,
+// and is told of a standard output closed by its reader: what a display of
+// the run's progress needs.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,9 @@ public:
     // A message goes to standard error, after the output before it: the hook
     // calls `write` once, which writes it.
     virtual void WriteMessage(const std::function<void()>& write) = 0;
+    // Standard output is written to: the hook calls `write` once, which
+    // makes the write (the bytes were told to Written before).
+    virtual void WriteOutput(const std::function<void()>& write) = 0;
     // A write to standard output found it closed by its reader (EPIPE,
     // where SIGPIPE is ignored); nothing more will be written there.
     virtual void OutputClosed() = 0;
@@ -168,6 +172,10 @@ private:
     // A line of kLongLine characters or more. When it does not fit in the
     // room left, what is pending goes out first, then the line.
     void WriteLongLine(std::string_view line);
+    // Writes to standard output, through the hook where there is one;
+    // returns 0 or the errno. The gathered pieces are used up.
+    int WriteOut(const char* data, std::size_t size);
+    int WriteOutGathered(std::vector<struct iovec>& pieces);
     // Takes the result of a write (0 or an errno) into the state.
     bool Report(int error);
 

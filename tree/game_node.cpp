@@ -107,9 +107,8 @@ void CGameNode::CollectChildMoves(CMoveFrame& frame) const {
     const CGameNode* child = last;
     do {
         child = child->m_pNextSibling;
-        Move move = child->GetMove();
-        if (move.IsNull() && child->m_pLastChild != nullptr) move = child->GetFirstChild()->GetMove();
-        if (!move.IsNull()) frame.Add(move);
+        const CGameNode* mover = child->GetMoveNode();
+        if (mover != nullptr && !mover->GetMove().IsNull()) frame.Add(mover->GetMove());
     } while (child != last);
 }
 
@@ -119,12 +118,8 @@ CGameNode* CGameNode::FindChild(Move move) const {
     CGameNode* child = last;
     do {
         child = child->m_pNextSibling;
-        CGameNode* candidate = child;
-        if (candidate->GetMove().IsNull()) {
-            if (candidate->m_pLastChild == nullptr) continue;
-            candidate = candidate->GetFirstChild();
-        }
-        if (candidate->GetMove() == move) return candidate;
+        CGameNode* candidate = child->GetMoveNode();
+        if (candidate != nullptr && candidate->GetMove() == move) return candidate;
     } while (child != last);
     return nullptr;
 }

@@ -7,6 +7,20 @@
 // continuation; every further child is an alternative to it, usually a
 // move-less container whose only child is the alternative's first move.
 //
+// Variation containers. A variation is a move-less child (its container)
+// whose children are the variation: its first move first. It stands in the
+// children of the node whose move it is an alternative to; a container
+// without children is an empty variation "()". The root is move-less too but
+// is no container (it has no parent). Who must know:
+//  - the reader makes a container for each "(" (pgn/parser.cpp), hung from
+//    GetVariationAnchor, which looks past containers for the move before;
+//  - CollectChildMoves and FindChild look at a container's first move
+//    (GetMoveNode);
+//  - the export walk (app/export.cpp) enters a variation at its first move
+//    (GetMoveNode), and walks a leading variation (the root's first child
+//    a container) through its null move, deliberately;
+//  - a container holds no comment or glyph of its own that means anything.
+//
 // Children are owned: a node deletes its whole subtree when it is destroyed or
 // when DeleteChildren is called. Deletion walks the tree with the parent links
 // instead of recursing, so a line of any length, nested to any depth, is freed
@@ -114,6 +128,14 @@ public:
         position.m_pNode = child == m_pLastChild ? nullptr : child->m_pNextSibling;
         return child;
     }
+
+    // A variation container (see the top of this file).
+    bool IsContainer() const { return GetMove().IsNull() && m_pParent != nullptr; }
+    // The node whose move a child stands for among its siblings: the child
+    // itself, or for a container its variation's first move; null for an
+    // empty variation.
+    CGameNode* GetMoveNode() { return GetMove().IsNull() ? GetFirstChild() : this; }
+    const CGameNode* GetMoveNode() const { return GetMove().IsNull() ? GetFirstChild() : this; }
 
     // The node to which a variation opened at this node is attached: the
     // nearest ancestor with a move, else the topmost ancestor (the root), or

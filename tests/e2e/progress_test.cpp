@@ -15,194 +15,42 @@
 #include "e2e_support.h"
 #include "platform/compression.h"
 #include "platform/progress_line.h"
+#include "platform/progress_text.h"
+#include "progress_support.h"
 #include "terminal_run.h"
 #include "test_support/compressor.h"
 
 namespace {
 
-const std::string kGame = ReadFile(std::string(MOVETRACE_SOURCE_DIR) + "/samples/opera.pgn") + "\n";
-const std::string kCutShort = "[Event \"cut\"]\n\n1. e4 e5 2. Qz9 Nf6 1-0\n\n";
-const std::string kNoHeaders = "1. d4 d5 *\n\n";
-
-// Reads a text against the forms of the progress line's figures
-// (platform/progress_line.h), part by part; Done() is whether every part
-// matched and nothing is left.
-class FormReader {
-public:
-    explicit FormReader(std::string_view text) : m_rest(text) {}
-
-    FormReader& Text(std::string_view part) {
-        m_bOk = m_bOk && m_rest.starts_with(part);
-        if (m_bOk) m_rest.remove_prefix(part.size());
-        return *this;
-    }
-    // Takes the part if it comes next.
-    bool Maybe(std::string_view part) {
-        if (!m_bOk || !m_rest.starts_with(part)) return false;
-        m_rest.remove_prefix(part.size());
-        return true;
-    }
-    // "512 B", "1.21 GB", "12.1 MB", "121 kB".
-    FormReader& Size() { return Amount(false); }
-    // "999 B/s", "9.2 MB/s", "92 MB/s".
-    FormReader& Rate() { return Amount(true).Text("/s"); }
-    // "1,234,567".
-    FormReader& Count() {
-        const std::size_t head = Digits();
-        m_bOk = m_bOk && head >= 1 && head <= 3;
-        while (m_bOk && m_rest.starts_with(',')) {
-            m_rest.remove_prefix(1);
-            m_bOk = Digits() == 3;
-        }
-        return *this;
-    }
-    FormReader& Games() {
-        Count().Text(" game");
-        Maybe("s");
-        return *this;
-    }
-    // "12 of 1,234 games selected".
-    FormReader& SelectedGames() {
-        Count().Text(" of ").Count().Text(" game");
-        Maybe("s");
-        return Text(" selected");
-    }
-    // "987,654 positions", "1 position", "98.2 M positions".
-    FormReader& Positions() {
-        Count();
-        if (Maybe(".")) {
-            m_bOk = m_bOk && Digits() == 1;
-            return Text(" M positions");
-        }
-        Text(" position");
-        Maybe("s");
-        return *this;
-    }
-    // "0:06", "1:02:03".
-    FormReader& Time() {
-        m_bOk = m_bOk && Digits() >= 1;
-        Text(":");
-        m_bOk = m_bOk && Digits() == 2;
-        if (Maybe(":")) m_bOk = m_bOk && Digits() == 2;
-        return *this;
-    }
-    bool Done() const { return m_bOk && m_rest.empty(); }
-
-private:
-    std::size_t Digits() {
-        std::size_t n = 0;
-        while (n < m_rest.size() && m_rest[n] >= '0' && m_rest[n] <= '9') ++n;
-        m_rest.remove_prefix(n);
-        return n;
-    }
-    bool Unit() {
-        for (const char* unit : {" kB", " MB", " GB", " TB", " PB", " EB"})
-            if (Maybe(unit)) return true;
-        return false;
-    }
-    FormReader& Amount(bool rate) {
-        if (!m_bOk) return *this;
-        const std::size_t whole = Digits();
-        if (Maybe(".")) {
-            const std::size_t decimals = Digits();
-            m_bOk = (rate ? whole == 1 && decimals == 1 : whole + decimals == 3 && decimals >= 1) && Unit();
-        } else if (Maybe(" B")) {
-            m_bOk = whole >= 1 && whole <= 3;
-        } else {
-            m_bOk = (rate ? whole >= 2 : whole == 3) && whole <= 3 && Unit();
-        }
-        return *this;
-    }
-
-    std::string_view m_rest;
-    bool m_bOk = true;
-};
-
-// "movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"
-bool IsLineOfAPipe(const std::string& line) {
-    return FormReader(line)
-        .Text("movetrace: ")
-        .Size()
-        .Text(", ")
-        .Games()
-        .Text(", ")
-        .Positions()
-        .Text(", ")
-        .Rate()
-        .Done();
-}
-
-// "movetrace: 1.21 GB of 3.87 GB (31%), 1,234,567 games, 98.2 M positions,
-// 412 MB/s, 0:06 left", the time left only at a rate.
-bool IsLineOfAFile(const std::string& line) {
-    FormReader reader(line);
-    reader.Text("movetrace: ").Size().Text(" of ").Size().Text(" (").Count().Text("%), ").Games().Text(", ");
-    reader.Positions().Text(", ").Rate();
-    if (reader.Maybe(", ")) reader.Time().Text(" left");
-    return reader.Done();
-}
-
-// "movetrace: GAMES, POSITIONS in 0:42 (3.87 GB, 92 MB/s)" and the tail,
-// with the counts given where they are not empty.
-bool IsSummary(const std::string& line, const std::string& games, const std::string& positions, const std::string& size,
-               const std::string& tail) {
-    FormReader reader(line);
-    reader.Text("movetrace: ");
-    games.empty() ? reader.Games() : reader.Text(games);
-    reader.Text(", ");
-    positions.empty() ? reader.Positions() : reader.Text(positions);
-    reader.Text(" in ").Time().Text(" (");
-    size.empty() ? reader.Size() : reader.Text(size);
-    return reader.Text(", ").Rate().Text(")").Text(tail).Done();
-}
-
 TEST(ProgressLine, FormsOfItsTexts) {
-    EXPECT_TRUE(IsLineOfAPipe("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"));
-    EXPECT_TRUE(IsLineOfAPipe("movetrace: 512 B, 1 game, 1 position, 9.2 kB/s"));
-    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.2 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"));
-    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412.1 MB/s"));
-    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.21 GB, 1234567 games, 98.2 M positions, 412 MB/s"));
+    EXPECT_TRUE(IsLineOfAPipe("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s, 0:42 elapsed"));
+    EXPECT_TRUE(IsLineOfAPipe("movetrace: 512 B, 1 game, 1 position, 9.2 kB/s, 1:02:03 elapsed"));
+    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"));
+    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.2 GB, 1,234,567 games, 98.2 M positions, 412 MB/s, 0:42 elapsed"));
+    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412.1 MB/s, 0:42 elapsed"));
+    EXPECT_FALSE(IsLineOfAPipe("movetrace: 1.21 GB, 1234567 games, 98.2 M positions, 412 MB/s, 0:42 elapsed"));
     EXPECT_TRUE(
         IsLineOfAFile("movetrace: 1.21 GB of 3.87 GB (31%), 1,234,567 games, 98.2 M positions, 412 MB/s, "
                       "0:06 left"));
-    EXPECT_TRUE(IsLineOfAFile("movetrace: 0 B of 3.87 GB (0%), 0 games, 0 positions, 0 B/s"));
-    EXPECT_FALSE(IsLineOfAFile("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s"));
+    EXPECT_TRUE(IsLineOfAFile("movetrace: 0 B of 3.87 GB (0%), 0 games, 0 positions, 0 B/s, 0:01 elapsed"));
+    EXPECT_FALSE(IsLineOfAFile("movetrace: 0 B of 3.87 GB (0%), 0 games, 0 positions, 0 B/s"));
+    EXPECT_FALSE(IsLineOfAFile("movetrace: 1.21 GB, 1,234,567 games, 98.2 M positions, 412 MB/s, 0:06 left"));
     EXPECT_TRUE(IsSummary("movetrace: 7 games, 238 positions in 0:02 (7.28 kB, 3.6 kB/s); 1 game cut short", "7 games",
                           "238 positions", "", "; 1 game cut short"));
     EXPECT_FALSE(IsSummary("movetrace: 7 games, 238 positions in 0:02 (7.28 kB, 3.6 kB/s)", "6 games", "", "", ""));
-}
 
-std::string Repeat(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) all += text;
-    return all;
-}
-
-std::string Joined(const std::vector<std::string>& pieces) {
-    std::string all;
-    for (const std::string& piece : pieces) all += piece;
-    return all;
-}
-
-std::int64_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
-
-// The same run without a terminal: the whole input at once through a pipe.
-RunResult RunWithoutTerminal(const TerminalSetup& setup) {
-    RunSetup plain;
-    plain.stdinFromPipe = true;
-    plain.stdinData = Joined(setup.feed);
-    if (!setup.stdoutPath.empty()) plain.stdoutPath = setup.stdoutPath;
-    return RunMovetrace(setup.args, plain);
-}
-
-// The rows of the screen without the empty one after the last line feed.
-std::vector<std::string> Rows(const std::string& screen) {
-    std::vector<std::string> rows;
-    std::size_t from = 0;
-    for (std::size_t end; (end = screen.find('\n', from)) != std::string::npos; from = end + 1)
-        rows.push_back(screen.substr(from, end - from));
-    if (from < screen.size()) rows.push_back(screen.substr(from));
-    return rows;
+    using Kinds = std::vector<std::string>;
+    EXPECT_EQ(FigureKinds("movetrace: 31%, 1,234,567 games, 0:06 left"), (Kinds{"percentage", "games", "left"}));
+    EXPECT_EQ(FigureKinds("movetrace: 1.21 GB, 12 of 34 games selected, 0:4"), (Kinds{"size", "games", "?"}));
+    EXPECT_TRUE(GaveWayInOrder({"amount", "games", "positions", "rate", "left"}));
+    EXPECT_TRUE(GaveWayInOrder({"percentage", "games", "positions", "rate", "left"}));
+    EXPECT_TRUE(GaveWayInOrder({"percentage", "games", "rate", "left"}));
+    EXPECT_TRUE(GaveWayInOrder({"size", "games", "elapsed"}));
+    EXPECT_TRUE(GaveWayInOrder({"size"}));
+    EXPECT_FALSE(GaveWayInOrder({"amount", "games", "rate", "left"}));
+    EXPECT_FALSE(GaveWayInOrder({"percentage", "games", "positions", "left"}));
+    EXPECT_FALSE(GaveWayInOrder({"size", "games", "positions"}));
+    EXPECT_FALSE(GaveWayInOrder({"percentage", "?"}));
 }
 
 TEST(ProgressLine, OnAPipeShowsWhatIsReadWrittenAndHowFast) {
@@ -226,13 +74,14 @@ TEST(ProgressLine, OnAPipeShowsWhatIsReadWrittenAndHowFast) {
 }
 
 // A file has a known size: the line says how much of it is read, and the
-// time left. Its output goes into a pipe read slowly, which holds the run up.
+// time left once the rate is steady. Its output goes into a pipe read slowly
+// (which shows the line only when asked), which holds the run up.
 TEST(ProgressLine, OfAFileShowsThePartReadAndTheTimeLeft) {
     const ScratchDir scratch;
     const std::string input = Repeat(kGame, 400);
     scratch.Write("games.pgn", input);
     TerminalSetup setup;
-    setup.args = {"games.pgn"};
+    setup.args = {"games.pgn", "--progress"};
     setup.dir = scratch.Path();
     setup.drainBytes = 16384;
     setup.pause = std::chrono::milliseconds(40);
@@ -321,14 +170,34 @@ const ScreenCase kScreenCases[] = {
     // read, the compressed ones.
     {"GzipInput", {"-", "-j2"}, Gzipped(Repeat(kGame, 30)), {1}, 0, 30, "", "", true, false, false, Compression::kGzip},
     // "Error writing output" comes before the summary.
-    {"OutputFails", {"-"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
-    {"OutputFailsThreads", {"-", "-j2"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
+    // (/dev/full, like a pipe, shows the line only when asked.)
+    {"OutputFails", {"-", "--progress"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
+    {"OutputFailsThreads", {"-", "-j2", "--progress"}, {kGame, Repeat(kGame, 60)}, {1}, 5, -1, "", "/dev/full", false},
     // A reader that closes the pipe ends the run by SIGPIPE, as without a
     // terminal, once the summary is written.
-    {"OutputClosed", {"-"}, {kGame, Repeat(kGame, 200)}, {1}, 128 + SIGPIPE, -1, "", "", false, true},
-    {"OutputClosedThreads", {"-", "-j2"}, {kGame, Repeat(kGame, 200)}, {1}, 128 + SIGPIPE, -1, "", "", false, true},
+    {"OutputClosed", {"-", "--progress"}, {kGame, Repeat(kGame, 200)}, {1}, 128 + SIGPIPE, -1, "", "", false, true},
+    {"OutputClosedThreads",
+     {"-", "-j2", "--progress"},
+     {kGame, Repeat(kGame, 200)},
+     {1},
+     128 + SIGPIPE,
+     -1,
+     "",
+     "",
+     false,
+     true},
     // With SIGPIPE ignored from the start the run ends quietly with 0.
-    {"OutputClosedSignalIgnored", {"-"}, {kGame, Repeat(kGame, 200)}, {1}, 0, -1, "", "", false, true, true},
+    {"OutputClosedSignalIgnored",
+     {"-", "--progress"},
+     {kGame, Repeat(kGame, 200)},
+     {1},
+     0,
+     -1,
+     "",
+     "",
+     false,
+     true,
+     true},
 };
 
 class ProgressScreen : public ::testing::TestWithParam<ScreenCase> {};
@@ -451,6 +320,7 @@ TEST(ProgressLine, ASelectionShowsTheGamesSelectedOfThoseRead) {
         for (const std::string& line : lines) {
             FormReader reader(line);
             reader.Text("movetrace: ").Size().Text(", ").SelectedGames().Text(", ").Positions().Text(", ").Rate();
+            reader.Text(", ").Time().Text(" elapsed");
             EXPECT_TRUE(reader.Done()) << line;
         }
         std::string unexpected;
@@ -461,20 +331,6 @@ TEST(ProgressLine, ASelectionShowsTheGamesSelectedOfThoseRead) {
                               FormatSize(static_cast<std::int64_t>(Joined(setup.feed).size())), ""))
             << rows[0];
     }
-}
-
-// On a narrow terminal the line is cut so that it never wraps.
-TEST(ProgressLine, FitsANarrowTerminal) {
-    TerminalSetup setup;
-    setup.args = {"-"};
-    setup.feed = {kGame, kGame};
-    setup.holdBefore = {1};
-    setup.columns = 30;
-    const TerminalResult run = RunOnTerminal(setup);
-    EXPECT_EQ(run.code, 0);
-    const std::vector<std::string> lines = DrawnLines(run.terminal);
-    ASSERT_FALSE(lines.empty());
-    for (const std::string& line : lines) EXPECT_EQ(line.size(), 29u) << line;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // that the test opens (the child's controlling terminal, the child in its
 // foreground unless asked otherwise), feeding standard input through a pipe
 // piece by piece, and keeps every byte written to the terminal; and reads
-// such bytes as a terminal shows them.
+// such bytes as a terminal shows them. Once a progress line stands, the run
+// may be sent a signal, or stopped and sent to the background as a shell
+// does on Ctrl-Z and "bg".
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,6 +37,10 @@ struct TerminalSetup {
     // terminal (drawn since its last line feed): what comes in them meets a
     // line on the screen, however slow the machine.
     std::vector<std::size_t> holdBefore;
+    // The pieces of these indices wait until the shell of stopOnLine has
+    // written its prompt: what comes in them reaches a run in the
+    // background.
+    std::vector<std::size_t> holdForPrompt;
     // Standard output: a capture file, or the path given, or the terminal
     // too, or a pipe read at most `drainBytes` a pause (0: not a pipe).
     std::string stdoutPath;
@@ -44,12 +51,25 @@ struct TerminalSetup {
     bool closeOutputOnLine = false;
     std::string term = "xterm";
     unsigned short columns = 250;
-    // The run starts with SIGPIPE ignored, not with its default action.
+    // The run starts with SIGPIPE (SIGINT) ignored, not with its default
+    // action.
     bool sigpipeIgnored = false;
+    bool sigintIgnored = false;
     // In a process group of its own, not the terminal's foreground one (as
     // a shell runs `movetrace ... &`).
     bool background = false;
+    // Once a progress line stands, the run is sent this signal.
+    int signalOnLine = 0;
+    // The run is a job of a small shell (the test's child), in a process
+    // group of its own and in the terminal's foreground; once a progress
+    // line stands the shell stops it with this signal (SIGTSTP, as Ctrl-Z
+    // does, or SIGSTOP), takes the terminal back, writes kShellPrompt there
+    // and lets the job go on in the background (SIGCONT, as "bg" does).
+    int stopOnLine = 0;
 };
+
+// What the shell of TerminalSetup::stopOnLine writes once the job stopped.
+inline constexpr char kShellPrompt[] = "[1]+  Stopped\n$ bg\n$ ";
 
 struct TerminalResult {
     std::string terminal;  // every byte written to the terminal
@@ -62,6 +82,14 @@ struct TerminalResult {
 inline bool ProgressLineStands(const std::string& bytes) {
     const std::size_t lastFeed = bytes.rfind('\n');
     return bytes.find("\rmovetrace: ", lastFeed == std::string::npos ? 0 : lastFeed) != std::string::npos;
+}
+
+// Whether the shell of TerminalSetup::stopOnLine has written its prompt
+// (each line feed after a carriage return, as the terminal echoes it).
+inline bool PromptWritten(const std::string& bytes) {
+    std::string prompt;
+    for (const char c : std::string(kShellPrompt)) prompt += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return bytes.find(prompt) != std::string::npos;
 }
 
 namespace terminal_run_detail {
@@ -89,9 +117,11 @@ inline TerminalResult RunOnTerminal(const TerminalSetup& setup) {
     size.ws_col = setup.columns;
     ::ioctl(master, TIOCSWINSZ, &size);
 
-    int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
+    int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, control[2] = {-1, -1};
     if (!setup.feed.empty() && ::pipe2(inPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     if (setup.drainBytes > 0 && ::pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    // The test tells the shell of stopOnLine when to stop its job.
+    if (setup.stopOnLine != 0 && ::pipe2(control, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     const std::string outPath = setup.stdoutPath.empty() ? run_binary_detail::TempName(".out") : setup.stdoutPath;
 
     // Everything the child needs is made before the fork: after it, only
@@ -126,17 +156,46 @@ inline TerminalResult RunOnTerminal(const TerminalSetup& setup) {
         if (::chdir(setup.dir.c_str()) != 0) ::_exit(126);
         // The parent's ends: the child that waits for a job (below) must
         // not hold them, as the run's own exec closes them.
-        for (const int fd : {inPipe[1], outPipe[0], master, slaveHere})
+        for (const int fd : {inPipe[1], outPipe[0], control[1], master, slaveHere})
             if (fd >= 0) ::close(fd);
         ::signal(SIGPIPE, setup.sigpipeIgnored ? SIG_IGN : SIG_DFL);
-        if (setup.background) {
+        ::signal(SIGINT, setup.sigintIgnored ? SIG_IGN : SIG_DFL);
+        // A signal that dumps core leaves no file behind.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (setup.background || setup.stopOnLine != 0) {
+            // As a shell: giving the terminal to a job and taking it back
+            // from the background does not stop this process.
+            ::signal(SIGTTOU, SIG_IGN);
             const pid_t job = ::fork();
             if (job == 0) {
                 ::setpgid(0, 0);
+                if (setup.stopOnLine != 0) ::tcsetpgrp(2, ::getpgrp());
+                ::signal(SIGTTOU, SIG_DFL);
                 ::execve(MOVETRACE_BINARY, argv.data(), envp.data());
                 ::_exit(127);
             }
+            ::setpgid(job, job);
             int status = 0;
+            if (setup.stopOnLine != 0) {
+                ::tcsetpgrp(2, job);  // whichever of the two comes first
+                // Until the test says, or the job ends first.
+                for (;;) {
+                    pollfd told{control[0], POLLIN, 0};
+                    if (::poll(&told, 1, 10) > 0) break;
+                    if (::waitpid(job, &status, WNOHANG) == job) ::_exit(Status(status));
+                }
+                ::kill(-job, setup.stopOnLine);
+                while (::waitpid(job, &status, WUNTRACED) < 0 && errno == EINTR) {
+                }
+                if (WIFSTOPPED(status)) {
+                    ::tcsetpgrp(2, ::getpgrp());
+                    [[maybe_unused]] const ssize_t n = ::write(2, kShellPrompt, sizeof kShellPrompt - 1);
+                    ::kill(-job, SIGCONT);
+                } else {
+                    ::_exit(Status(status));
+                }
+            }
             while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
             }
             ::_exit(Status(status));
@@ -154,6 +213,8 @@ inline TerminalResult RunOnTerminal(const TerminalSetup& setup) {
         ::close(outPipe[1]);
         SetNonBlocking(outPipe[0]);
     }
+    if (control[0] >= 0) ::close(control[0]);
+    bool lineMet = false;  // the signal sent, or the stop asked for
     SetNonBlocking(master);
     char buffer[65536];
     const auto readTerminal = [&] {
@@ -178,9 +239,11 @@ inline TerminalResult RunOnTerminal(const TerminalSetup& setup) {
             break;
         }
         if (inPipe[1] >= 0 && pending.empty() && now >= nextFeed) {
-            const bool held =
-                std::find(setup.holdBefore.begin(), setup.holdBefore.end(), fed) != setup.holdBefore.end() &&
-                !ProgressLineStands(result.terminal);
+            const auto holds = [fed](const std::vector<std::size_t>& pieces) {
+                return std::find(pieces.begin(), pieces.end(), fed) != pieces.end();
+            };
+            const bool held = (holds(setup.holdBefore) && !ProgressLineStands(result.terminal)) ||
+                              (holds(setup.holdForPrompt) && !PromptWritten(result.terminal));
             if (held) {
             } else if (fed < setup.feed.size()) {
                 pending = setup.feed[fed++];
@@ -196,6 +259,15 @@ inline TerminalResult RunOnTerminal(const TerminalSetup& setup) {
             if (n < 0 && errno == EPIPE) {  // the child stopped reading
                 ::close(inPipe[1]);
                 inPipe[1] = -1;
+            }
+        }
+        if (!lineMet && (setup.signalOnLine != 0 || control[1] >= 0) && ProgressLineStands(result.terminal)) {
+            lineMet = true;
+            if (setup.signalOnLine != 0) ::kill(pid, setup.signalOnLine);
+            if (control[1] >= 0) {
+                [[maybe_unused]] const ssize_t n = ::write(control[1], "!", 1);
+                ::close(control[1]);
+                control[1] = -1;
             }
         }
         if (outPipe[0] >= 0 && setup.closeOutputOnLine && ProgressLineStands(result.terminal)) {
@@ -217,6 +289,7 @@ inline TerminalResult RunOnTerminal(const TerminalSetup& setup) {
     }
     if (inPipe[1] >= 0) ::close(inPipe[1]);
     if (outPipe[0] >= 0) ::close(outPipe[0]);
+    if (control[1] >= 0) ::close(control[1]);
     // The child has ended: what it wrote is read to the hang-up.
     ::close(slaveHere);
     for (int tries = 0; tries < 200 && !readTerminal(); ++tries) {

@@ -28,6 +28,11 @@ public:
         write();
         log.push_back("after at " + Size());
     }
+    void WriteOutput(const std::function<void()>& write) override {
+        log.push_back("output at " + Size());
+        write();
+        log.push_back("output done at " + Size());
+    }
     void OutputClosed() override { log.push_back("closed"); }
 
     std::int64_t lines = 0;
@@ -101,9 +106,9 @@ TEST(ConsoleCount, CountsNothingAfterAFailedWrite) {
     std::fclose(full);
 }
 
-// The hook writes each message, with the output before it already written
-// out.
-TEST(ConsoleCount, AHookIsToldAroundEachMessage) {
+// The hook makes each write: each message, with the output before it
+// already written out, and each write to standard output.
+TEST(ConsoleCount, AHookIsToldAroundEachWrite) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     const int fd = ::fileno(file);
@@ -116,11 +121,45 @@ TEST(ConsoleCount, AHookIsToldAroundEachMessage) {
     console.WriteError("two\nlines");
     console.SetHook(nullptr);
     console.WriteError("unseen too");
-    EXPECT_EQ(hook.log, (std::vector<std::string>{"before at 11", "after at 17", "before at 17", "after at 27"}));
+    EXPECT_EQ(hook.log, (std::vector<std::string>{"output at 7", "output done at 11", "before at 11", "after at 17",
+                                                  "before at 17", "after at 27"}));
     std::fclose(file);
 }
 
-// A closed standard output is told once, at the write that finds it so.
+// Every way of writing standard output goes through the hook: what is
+// written between its calls is all that leaves.
+TEST(ConsoleCount, EveryWriteToStandardOutputGoesThroughTheHook) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int fd = ::fileno(file);
+    CConsole console(fd, fd);
+    RecordingHook hook(fd);
+    console.SetHook(&hook);
+    std::int64_t count = 0;
+    WriteLinesEveryWay(console, count);
+    // Gathered writes too: runs of lines written from where they stand.
+    std::string run;
+    for (int j = 0; j < 3000; ++j) run += std::string(static_cast<std::size_t>(j % 89), 'g') + "\n";
+    {
+        CConsole::CBorrowing borrowing(console);
+        for (int i = 0; i < 10; ++i) console.WriteLines(run);
+    }
+    console.Flush();
+    console.SetHook(nullptr);
+    ASSERT_FALSE(hook.log.empty());
+    ASSERT_EQ(hook.log.size() % 2, 0u);
+    std::string last = "0";
+    for (std::size_t i = 0; i < hook.log.size(); i += 2) {
+        EXPECT_EQ(hook.log[i], "output at " + last);
+        const std::string done = hook.log[i + 1];
+        ASSERT_EQ(done.rfind("output done at ", 0), 0u) << done;
+        last = done.substr(std::string("output done at ").size());
+    }
+    EXPECT_EQ(last, std::to_string(::lseek(fd, 0, SEEK_END)));
+    std::fclose(file);
+}
+
+// A closed standard output is told once, after the write that finds it so.
 TEST(ConsoleCount, AHookIsToldOfAClosedOutput) {
     std::signal(SIGPIPE, SIG_IGN);
     int fds[2];
@@ -134,7 +173,8 @@ TEST(ConsoleCount, AHookIsToldOfAClosedOutput) {
     console.Flush();
     console.WriteLine("another");
     console.Flush();
-    EXPECT_EQ(hook.log, std::vector<std::string>{"closed"});
+    // Told once the write that failed is made, outside it.
+    EXPECT_EQ(hook.log, (std::vector<std::string>{"output at -1", "output done at -1", "closed"}));
     console.SetHook(nullptr);
     ::close(fds[1]);
 }
