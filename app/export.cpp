@@ -167,8 +167,8 @@ public:
           m_console(console),
           m_game(game),
           m_labels(game.labels),
-          m_kind(!options->filter.KeepsAll() || options->training != TrainingFormat::kNone ||
-                         options->legalEnPassant || !options->keys.IsEmpty()
+          m_kind(!options->filter.KeepsAll() || options->training != TrainingFormat::kNone || options->legalEnPassant ||
+                         !options->keys.IsEmpty()
                      ? LineKind::kSelected
                  : options->epdOutput ? LineKind::kEpd
                                       : LineKind::kFen),
@@ -245,8 +245,8 @@ private:
             !m_pOptions->filter.Keeps(position, frame.check, playedNode != nullptr ? playedNode->GetMove() : Move()))
             return;
         // The key leaves a needless square out, as --legal-ep does.
-        m_bNeedlessEnPassant = position.epSquare != -1 && (m_pOptions->legalEnPassant || m_bKeyed) &&
-                               !HasLegalEnPassantCapture(position);
+        m_bNeedlessEnPassant =
+            position.epSquare != -1 && (m_pOptions->legalEnPassant || m_bKeyed) && !HasLegalEnPassantCapture(position);
         if (m_pOptions->legalEnPassant && m_bNeedlessEnPassant)
             WriteWithoutEnPassant(frame, playedNode);
         else

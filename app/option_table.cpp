@@ -195,8 +195,7 @@ const OptionRow kOptionRows[] = {
      .valueName = "N",
      .max = kMaxSeed,
      .help = "The seed of the sample's hash: another sample for each N (0 to 4294967295; default 0)",
-     .set = [](Arguments& a,
-               const OptionValue& v) { a.options.keys.seed = static_cast<std::uint32_t>(v.number); }},
+     .set = [](Arguments& a, const OptionValue& v) { a.options.keys.seed = static_cast<std::uint32_t>(v.number); }},
 };
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }

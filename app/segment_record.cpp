@@ -110,7 +110,8 @@ void CSegmentRecord::AddText(Kind kind, std::string_view text) {
 
 void CSegmentRecord::AddKeys(std::string_view keys) {
     while (!keys.empty()) {
-        const std::size_t n = Room() > kHeader ? std::min(keys.size(), (Room() - kHeader) / kLineKeyBytes * kLineKeyBytes) : 0;
+        const std::size_t n =
+            Room() > kHeader ? std::min(keys.size(), (Room() - kHeader) / kLineKeyBytes * kLineKeyBytes) : 0;
         if (n == 0) {
             NextBlock();
             continue;

@@ -77,7 +77,8 @@ void CTableMemory::Give(void* block, std::size_t bytes) {
     m_nInUse -= bytes;
     if (region->inUse == 0 && region != &m_regions.back()) {
         // The whole region goes back, with what was kept of it.
-        for (auto it = m_kept.lower_bound(region->base); it != m_kept.end() && it->first < region->base + region->size;) {
+        for (auto it = m_kept.lower_bound(region->base);
+             it != m_kept.end() && it->first < region->base + region->size;) {
             m_nKept -= it->second;
             it = m_kept.erase(it);
         }

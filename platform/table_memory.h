@@ -51,8 +51,8 @@ private:
     // Gives kept memory back to the system while more than the share is kept.
     void Trim();
 
-    std::vector<Region> m_regions;         // the last one is the one taken from
-    std::map<char*, std::size_t> m_kept;   // given back: where, and how many bytes
+    std::vector<Region> m_regions;        // the last one is the one taken from
+    std::map<char*, std::size_t> m_kept;  // given back: where, and how many bytes
     std::size_t m_nInUse = 0;
     std::size_t m_nKept = 0;
 };

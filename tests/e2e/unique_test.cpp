@@ -68,7 +68,7 @@ std::string FenKey(std::string record) {
 }
 
 RunResult RunWith(const std::string& fixture, const std::vector<std::string>& switches, const Format& format,
-              const std::vector<std::string>& more = {}) {
+                  const std::vector<std::string>& more = {}) {
     std::vector<std::string> args{fixture};
     args.insert(args.end(), switches.begin(), switches.end());
     args.insert(args.end(), format.args.begin(), format.args.end());
@@ -191,7 +191,8 @@ TEST(E2eSample, TheSameKeysInEveryRunAndFormat) {
             // The same records on several threads, and with --unique, the first
             // of each key among them.
             for (const char* threads : kThreads) {
-                const RunResult r = RunWith(input.fixture, input.switches, format, {"--sample=0.5", "--seed=3", threads});
+                const RunResult r =
+                    RunWith(input.fixture, input.switches, format, {"--sample=0.5", "--seed=3", threads});
                 EXPECT_EQ(r.out, sample.out) << what << " " << threads;
                 EXPECT_EQ(r.err, sample.err) << what << " " << threads;
                 EXPECT_EQ(r.code, sample.code) << what << " " << threads;
