@@ -8,8 +8,9 @@ namespace {
 // The buckets of the smallest shard at first: its slots take 1 KiB.
 constexpr std::size_t kFirstBuckets = 16;
 
-// The first half as stored: never zero, which marks an empty slot.
-std::uint64_t Stored(std::uint64_t first) { return first == 0 ? 1 : first; }
+// The second half as stored: never zero, which marks an empty slot.
+std::uint64_t Stored(std::uint64_t second) { return second == 0 ? 1 : second; }
+std::uint32_t Low(std::uint64_t first) { return static_cast<std::uint32_t>(first); }
 
 }  // namespace
 
@@ -29,11 +30,11 @@ void CKeySet::Allocate(Shard& shard, std::size_t bucketCount) {
     shard.limit = static_cast<std::size_t>(static_cast<double>(bucketCount * kBucketSlots) * kMaxLoad);
 }
 
-void CKeySet::Place(Shard& shard, std::uint64_t first, std::uint64_t second) {
+void CKeySet::Place(Shard& shard, std::uint32_t first, std::uint64_t second) {
     for (std::size_t b = HomeOf(second, shard.bucketCount);; b = b + 1 == shard.bucketCount ? 0 : b + 1) {
         Bucket& bucket = shard.buckets[b];
         for (std::size_t i = 0; i < kBucketSlots; ++i) {
-            if (bucket.first[i] == 0) {
+            if (bucket.second[i] == 0) {
                 bucket.first[i] = first;
                 bucket.second[i] = second;
                 return;
@@ -48,7 +49,7 @@ void CKeySet::Grow(Shard& shard) {
     Allocate(grown, std::max(larger, shard.bucketCount + 1));
     for (std::size_t b = 0; b < shard.bucketCount; ++b) {
         const Bucket& bucket = shard.buckets[b];
-        for (std::size_t i = 0; i < kBucketSlots && bucket.first[i] != 0; ++i)
+        for (std::size_t i = 0; i < kBucketSlots && bucket.second[i] != 0; ++i)
             Place(grown, bucket.first[i], bucket.second[i]);
     }
     grown.count = shard.count;
@@ -57,14 +58,14 @@ void CKeySet::Grow(Shard& shard) {
 }
 
 bool CKeySet::Insert(const Hash128& digest) {
-    const std::uint64_t first = Stored(digest.h1);
-    const std::uint64_t second = digest.h2;
+    const std::uint32_t first = Low(digest.h1);
+    const std::uint64_t second = Stored(digest.h2);
     Shard& shard = m_shards[ShardOf(second)];
     for (std::size_t b = HomeOf(second, shard.bucketCount);; b = b + 1 == shard.bucketCount ? 0 : b + 1) {
         Bucket& bucket = shard.buckets[b];
         for (std::size_t i = 0; i < kBucketSlots; ++i) {
-            if (bucket.first[i] == first && bucket.second[i] == second) return false;
-            if (bucket.first[i] == 0) {
+            if (bucket.second[i] == second && bucket.first[i] == first) return false;
+            if (bucket.second[i] == 0) {
                 bucket.first[i] = first;
                 bucket.second[i] = second;
                 if (++shard.count >= shard.limit) Grow(shard);
@@ -76,14 +77,14 @@ bool CKeySet::Insert(const Hash128& digest) {
 }
 
 bool CKeySet::Contains(const Hash128& digest) const {
-    const std::uint64_t first = Stored(digest.h1);
-    const std::uint64_t second = digest.h2;
+    const std::uint32_t first = Low(digest.h1);
+    const std::uint64_t second = Stored(digest.h2);
     const Shard& shard = m_shards[ShardOf(second)];
     for (std::size_t b = HomeOf(second, shard.bucketCount);; b = b + 1 == shard.bucketCount ? 0 : b + 1) {
         const Bucket& bucket = shard.buckets[b];
         for (std::size_t i = 0; i < kBucketSlots; ++i) {
-            if (bucket.first[i] == first && bucket.second[i] == second) return true;
-            if (bucket.first[i] == 0) return false;
+            if (bucket.second[i] == second && bucket.first[i] == first) return true;
+            if (bucket.second[i] == 0) return false;
         }
     }
 }

@@ -1,16 +1,16 @@
-// CKeySet: the set of the 128-bit digests of the position keys that a run
-// has written (--unique), and nothing else: 16 bytes for each distinct key,
-// none for a repeat.
+// CKeySet: the set of the digests of the position keys that a run has
+// written (--unique), and nothing else: 12 bytes for each distinct key, none
+// for a repeat. Of a key's 128-bit digest (h1, h2) it keeps h2 whole and the
+// low 32 bits of h1: two keys count as one when those 96 bits agree.
 //
 // The digests are random, so the set is open addressing without a hash of
-// its own: a digest's second half picks one of kShards shards (its top
-// kShardBits bits) and, by the rest, its home bucket in that shard; a
-// bucket is four slots, one cache line, and an insertion that finds its
-// home bucket full goes on to the next buckets (linear probing). Nothing is
-// ever removed, so a search ends at the first empty slot. A first half of
-// zero marks an empty slot: a digest whose first half is zero is stored as
-// if it were one (two digests then count as one only if they differ in that
-// alone).
+// its own: h2 picks one of kShards shards (its top kShardBits bits) and, by
+// the rest, its home bucket in that shard; a bucket is five slots, one cache
+// line, and an insertion that finds its home bucket full goes on to the next
+// buckets (linear probing). Nothing is ever removed, so a search ends at the
+// first empty slot. An h2 of zero marks an empty slot: a digest whose h2 is
+// zero is stored as if it were one (two digests then count as one only if
+// they differ in that alone).
 //
 // A shard grows on its own, by kGrowth, once kMaxLoad of its slots are
 // taken, so that no growth ever rebuilds the whole set, and the memory held
@@ -34,7 +34,7 @@ class CKeySet {
 public:
     static constexpr int kShardBits = 8;
     static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
-    static constexpr std::size_t kBucketSlots = 4;
+    static constexpr std::size_t kBucketSlots = 5;
     static constexpr double kMaxLoad = 0.9;
     static constexpr double kGrowth = 1.5;
 
@@ -53,7 +53,6 @@ public:
         const Shard& shard = m_shards[ShardOf(digest.h2)];
         const std::size_t home = HomeOf(digest.h2, shard.bucketCount);
         __builtin_prefetch(&shard.buckets[home]);
-        __builtin_prefetch(&shard.buckets[home + 1 == shard.bucketCount ? 0 : home + 1]);
     }
 
     // The digests in the set.
@@ -63,9 +62,10 @@ public:
 
 private:
     struct alignas(64) Bucket {
-        std::uint64_t first[kBucketSlots];
-        std::uint64_t second[kBucketSlots];
+        std::uint64_t second[kBucketSlots];  // h2; 0: empty
+        std::uint32_t first[kBucketSlots];   // the low bits of h1
     };
+    static_assert(sizeof(Bucket) == 64);
     struct Shard {
         Bucket* buckets = nullptr;
         std::size_t bucketCount = 0;
@@ -79,7 +79,7 @@ private:
     }
     void Allocate(Shard& shard, std::size_t bucketCount);
     // Puts a digest known to be absent into the shard, which has room.
-    static void Place(Shard& shard, std::uint64_t first, std::uint64_t second);
+    static void Place(Shard& shard, std::uint32_t first, std::uint64_t second);
     void Grow(Shard& shard);
 
     CTableMemory m_memory;

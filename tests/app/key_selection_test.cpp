@@ -39,9 +39,10 @@ TEST(KeySelection, KeepsAHashBelowTheBound) {
     EXPECT_FALSE(keys.SampleKeeps({100, 5}));
 }
 
-// Many digests, most new, some again; a first half of zero and of one, which
-// are stored alike, tell apart by the second half; the set grows by shards
-// and finds every digest after each growth.
+// Many digests, most new, some again; an h2 of zero and of one, which are
+// stored alike, told apart by h1; digests that differ in the high half of h1
+// alone count as one (the set keeps 96 bits); the set grows by shards and
+// finds every digest after each growth.
 TEST(KeySet, HoldsEachDigestOnce) {
     CKeySet set;
     std::mt19937_64 random(12345);
@@ -57,14 +58,17 @@ TEST(KeySet, HoldsEachDigestOnce) {
     }
     EXPECT_EQ(set.Count(), 300000);
     for (const Hash128& digest : added) ASSERT_TRUE(set.Contains(digest));
-    EXPECT_TRUE(set.Insert({0, 42}));
-    EXPECT_FALSE(set.Insert({1, 42}));  // the one collision of storage
-    EXPECT_TRUE(set.Insert({0, 43}));
-    EXPECT_FALSE(set.Insert({0, 43}));
+    EXPECT_TRUE(set.Insert({42, 0}));
+    EXPECT_FALSE(set.Insert({42, 1}));
+    EXPECT_TRUE(set.Insert({43, 0}));
+    EXPECT_FALSE(set.Insert({43, 0}));
+    EXPECT_FALSE(set.Insert({43 + (std::uint64_t{7} << 32), 0}));
+    EXPECT_TRUE(set.Contains({43 + (std::uint64_t{7} << 32), 1}));
     EXPECT_EQ(set.Count(), 300002);
-    // 16 bytes a digest, and slots at most kMaxLoad / kGrowth full.
+    // A slot of 12.8 bytes (five to a cache line), the slots at most
+    // kMaxLoad / kGrowth full.
     EXPECT_LE(static_cast<double>(set.BytesHeld()),
-              16.0 * 300002 * CKeySet::kGrowth / CKeySet::kMaxLoad + 64.0 * CKeySet::kShards * 2);
+              12.8 * 300002 * CKeySet::kGrowth / CKeySet::kMaxLoad + 64.0 * CKeySet::kShards * 2);
 }
 
 }  // namespace
