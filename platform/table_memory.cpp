@@ -10,8 +10,11 @@
 namespace {
 
 constexpr std::size_t kAlign = 64;
-// The memory kept for later blocks, at most: this much, or a sixteenth of
-// the blocks in use.
+// The memory kept for later blocks, at most: this much, or as much as the
+// blocks in use. A table that grows a part at a time takes more than it gave
+// back, and from what it gave back where that fits, so that little is kept
+// for long; what is no longer kept stays in its region, lost to the blocks
+// and resident where it is less than a huge page.
 constexpr std::size_t kKeptFloor = std::size_t{8} << 20;
 
 std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
@@ -108,7 +111,7 @@ void CTableMemory::Give(void* block, std::size_t bytes) {
 }
 
 void CTableMemory::Trim() {
-    const std::size_t most = std::max(kKeptFloor, m_nInUse / 16);
+    const std::size_t most = std::max(kKeptFloor, m_nInUse);
     while (m_nKept > most && !m_kept.empty()) {
         // The highest kept memory goes, the lowest is taken first.
         const auto last = std::prev(m_kept.end());

@@ -7,9 +7,9 @@
 // kept for the blocks taken after it (the parts of a table that grow in
 // turn give back their old blocks in about the order in which they took
 // them, and those next to each other join), so that growing does not make
-// the system clear fresh pages again and again; what is kept beyond a
-// small share of the blocks in use goes back to the system, as does a
-// region once none of its blocks is in use.
+// the system clear fresh pages again and again; what is kept beyond as
+// much as the blocks in use goes back to the system, as does a region once
+// none of its blocks is in use.
 //
 // Every block reads as zero when it is taken.
 #pragma once
