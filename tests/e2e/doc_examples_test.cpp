@@ -555,8 +555,10 @@ TEST(DocLinks, LinksNameFilesAndHeadingsThatExist) {
             std::string page = doc;
             if (!file.empty()) {
                 const std::filesystem::path path = (std::filesystem::path(doc).parent_path() / file).lexically_normal();
-                ASSERT_TRUE(std::filesystem::exists(kSourceDir + "/" + path.string()))
-                    << path.string() << " does not exist";
+                if (!std::filesystem::exists(kSourceDir + "/" + path.string())) {
+                    ADD_FAILURE() << path.string() << " does not exist";
+                    continue;
+                }
                 page = path.string();
             }
             if (hash == std::string::npos || !page.ends_with(".md")) continue;
