@@ -1,13 +1,15 @@
-// The examples of README.md and of the manual page, run as written against
-// the built binary; and the switches that the README's usage lines and the
-// manual page's synopsis name, against those of the binary's usage text.
+// The examples of README.md, of the pages of doc/ and of the manual page,
+// run as written against the built binary; the switches that the README's
+// usage lines and the manual page's synopsis name, against those of the
+// binary's usage text; and the links between the Markdown documents.
 //
-// What counts as an example (a new one needs no edit here, only to keep to
-// this):
+// What counts as an example (a new one, or a new page doc/NAME.md, needs no
+// edit here, only to keep to this):
 //
 // - A code block whose first line is a command: "$ " and the command line.
-//   In README.md a code block is indented by four blanks after a blank line,
-//   or fenced with ```; in man/movetrace.1 it stands between .EX and .EE and
+//   In README.md and doc/*.md a code block is indented by four blanks after a
+//   blank line, or fenced with ```; in man/movetrace.1 it stands between .EX
+//   and .EE and
 //   is read as groff shows it (\- is -, \(dq is ", \(aq is ', \e is a
 //   backslash, \& is nothing, so a line "..." is written "\&..."). A code
 //   block that begins otherwise (usage lines, build commands, recipes with
@@ -35,10 +37,13 @@
 //   build leaves out is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +57,7 @@ namespace {
 const std::string kSourceDir = MOVETRACE_SOURCE_DIR;
 const std::string kReadme = "README.md";
 const std::string kManPage = "man/movetrace.1";
+const std::string kDocDir = "doc";
 const std::string kDocFixtures = std::string(MOVETRACE_FIXTURE_DIR) + "/docs";
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -139,8 +145,29 @@ std::vector<CodeBlock> ManPageCodeBlocks(const std::string& doc, const std::vect
 
 std::vector<std::string> DocLines(const std::string& doc) { return SplitLines(ReadFile(kSourceDir + "/" + doc)); }
 
+// The pages of doc/ (each "doc/NAME.md"), in the order of their names.
+std::vector<std::string> DocPages() {
+    std::vector<std::string> pages;
+    const std::filesystem::path dir = kSourceDir + "/" + kDocDir;
+    if (!std::filesystem::is_directory(dir)) return pages;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().extension() == ".md")
+            pages.push_back(kDocDir + "/" + entry.path().filename().string());
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// README.md and the pages of doc/.
+std::vector<std::string> MarkdownDocs() {
+    std::vector<std::string> docs = {kReadme};
+    for (const std::string& page : DocPages()) docs.push_back(page);
+    return docs;
+}
+
 std::vector<CodeBlock> AllCodeBlocks() {
-    std::vector<CodeBlock> blocks = MarkdownCodeBlocks(kReadme, DocLines(kReadme));
+    std::vector<CodeBlock> blocks;
+    for (const std::string& doc : MarkdownDocs())
+        for (CodeBlock& block : MarkdownCodeBlocks(doc, DocLines(doc))) blocks.push_back(block);
     for (CodeBlock& block : ManPageCodeBlocks(kManPage, DocLines(kManPage))) blocks.push_back(block);
     return blocks;
 }
@@ -398,6 +425,179 @@ TEST(DocExamples, ElidedLinesMatchInOrder) {
 TEST(DocExamples, WordsAreSplitAtBlanksAndQuoted) {
     EXPECT_EQ(Words("movetrace  a.pgn -e"), (std::vector<std::string>{"movetrace", "a.pgn", "-e"}));
     EXPECT_EQ(Words("cat 'my games.pgn' \"x y\"z ''"), (std::vector<std::string>{"cat", "my games.pgn", "x yz", ""}));
+}
+
+// ---------------------------------------------------------------------------
+// The links of the Markdown documents: each one to a file of the source tree
+// names a file that exists, and where it names a heading ("page.md#heading",
+// "#heading"), a heading of that page, by the anchors GitHub makes of them.
+// The README links every page of doc/.
+
+// Which lines of Markdown text belong to code blocks, as MarkdownCodeBlocks
+// reads them.
+std::vector<bool> CodeLines(const std::vector<std::string>& lines) {
+    std::vector<bool> code(lines.size(), false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with("```")) {
+            code[i] = true;
+            for (++i; i < lines.size() && !lines[i].starts_with("```"); ++i) code[i] = true;
+            if (i < lines.size()) code[i] = true;
+        } else if (lines[i].starts_with("    ") && !IsBlank(lines[i]) && (i == 0 || IsBlank(lines[i - 1]))) {
+            for (; i < lines.size() && (lines[i].starts_with("    ") || IsBlank(lines[i])); ++i) code[i] = true;
+            --i;
+        }
+    }
+    return code;
+}
+
+bool IsHeading(const std::string& line) {
+    const std::size_t hashes = line.find_first_not_of('#');
+    return hashes > 0 && hashes <= 6 && line[hashes] == ' ';
+}
+
+// The paragraphs of Markdown text outside code blocks, each with the line
+// number (from 1) of its first line, its code spans (`...`, ``...``) taken
+// out: what may hold a link.
+std::vector<std::pair<int, std::string>> ProseParagraphs(const std::vector<std::string>& lines) {
+    const std::vector<bool> code = CodeLines(lines);
+    std::vector<std::pair<int, std::string>> paragraphs;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (code[i] || IsBlank(lines[i])) continue;
+        const int first = static_cast<int>(i) + 1;
+        std::string text;
+        // A heading is a paragraph of its own.
+        for (; i < lines.size() && !code[i] && !IsBlank(lines[i]); ++i) {
+            if (IsHeading(lines[i]) && !text.empty()) break;
+            text += lines[i] + "\n";
+            if (IsHeading(lines[i])) {
+                ++i;
+                break;
+            }
+        }
+        --i;
+        std::string prose;
+        for (std::size_t at = 0; at < text.size();) {
+            if (text[at] != '`') {
+                prose += text[at++];
+                continue;
+            }
+            const std::size_t run = text.find_first_not_of('`', at) - at;
+            const std::string fence(run, '`');
+            std::size_t close = text.find(fence, at + run);
+            while (close != std::string::npos && close + run < text.size() && text[close + run] == '`')
+                close = text.find(fence, text.find_first_not_of('`', close));
+            if (close == std::string::npos) {  // no closing run: the backticks stand as they are
+                prose += fence;
+                at += run;
+            } else {
+                prose += ' ';
+                at = close + run;
+            }
+        }
+        paragraphs.emplace_back(first, prose);
+    }
+    return paragraphs;
+}
+
+struct Link {
+    int line = 0;        // of the paragraph that holds it
+    std::string target;  // as written: "doc/input.md#pipes", "#usage", "https://..."
+};
+
+// The inline links [text](target) of Markdown text, outside code.
+std::vector<Link> MarkdownLinks(const std::vector<std::string>& lines) {
+    std::vector<Link> links;
+    for (const auto& [line, text] : ProseParagraphs(lines)) {
+        for (std::size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+            const std::size_t end = text.find_first_of(") \n", at + 2);
+            if (end == std::string::npos) continue;
+            links.push_back({line, text.substr(at + 2, end - at - 2)});
+        }
+    }
+    return links;
+}
+
+// The anchors GitHub makes of a page's headings: the text lower-cased, every
+// character but letters, digits, blanks, "-" and "_" left out, blanks made
+// "-"; a repeated anchor gets "-1", "-2", ...
+std::set<std::string> HeadingAnchors(const std::vector<std::string>& lines) {
+    const std::vector<bool> code = CodeLines(lines);
+    std::set<std::string> anchors;
+    std::map<std::string, int> seen;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (code[i] || !IsHeading(lines[i])) continue;
+        std::string anchor;
+        for (const char c : lines[i].substr(lines[i].find(' ') + 1)) {
+            const auto u = static_cast<unsigned char>(c);
+            if (std::isalnum(u) || c == '-' || c == '_' || u >= 0x80)
+                anchor += static_cast<char>(std::tolower(u));
+            else if (c == ' ')
+                anchor += '-';
+        }
+        while (anchor.ends_with("-")) anchor.pop_back();  // a blank before closing hashes
+        const int repeat = seen[anchor]++;
+        anchors.insert(repeat == 0 ? anchor : anchor + "-" + std::to_string(repeat));
+    }
+    return anchors;
+}
+
+bool IsExternal(const std::string& target) {
+    return target.starts_with("http://") || target.starts_with("https://") || target.starts_with("mailto:");
+}
+
+TEST(DocLinks, LinksNameFilesAndHeadingsThatExist) {
+    for (const std::string& doc : MarkdownDocs()) {
+        for (const Link& link : MarkdownLinks(DocLines(doc))) {
+            if (IsExternal(link.target)) continue;
+            SCOPED_TRACE(doc + ":" + std::to_string(link.line) + ": (" + link.target + ")");
+            const std::size_t hash = link.target.find('#');
+            const std::string file = link.target.substr(0, hash);
+            std::string page = doc;
+            if (!file.empty()) {
+                const std::filesystem::path path = (std::filesystem::path(doc).parent_path() / file).lexically_normal();
+                if (!std::filesystem::exists(kSourceDir + "/" + path.string())) {
+                    ADD_FAILURE() << path.string() << " does not exist";
+                    continue;
+                }
+                page = path.string();
+            }
+            if (hash == std::string::npos || !page.ends_with(".md")) continue;
+            const std::string anchor = link.target.substr(hash + 1);
+            EXPECT_TRUE(HeadingAnchors(DocLines(page)).contains(anchor)) << page << " has no heading #" << anchor;
+        }
+    }
+}
+
+TEST(DocLinks, ReadmeLinksEveryDocPage) {
+    std::set<std::string> linked;
+    for (const Link& link : MarkdownLinks(DocLines(kReadme)))
+        if (!IsExternal(link.target))
+            linked.insert(
+                std::filesystem::path(link.target.substr(0, link.target.find('#'))).lexically_normal().string());
+    for (const std::string& page : DocPages()) EXPECT_TRUE(linked.contains(page)) << "README.md does not link " << page;
+}
+
+// The link reading of this test, on a small text.
+TEST(DocLinks, LinksAreReadOutsideCode) {
+    const std::vector<std::string> text = {
+        "# The `-j` run, and a heading",
+        "See [the input](doc/input.md#pipes) and",
+        "[a page](https://example.org/x); `[not](a-link.md)`, ``a `[span](no.md)` ``",
+        "",
+        "    $ cat [code](no.md)",
+        "",
+        "```",
+        "[fenced](no.md)",
+        "```",
+        "## The `-j` run, and a heading",
+        "[here](#the--j-run-and-a-heading-1) and [a",
+        "link](over-lines.md).",
+    };
+    std::vector<std::string> targets;
+    for (const Link& link : MarkdownLinks(text)) targets.push_back(std::to_string(link.line) + " " + link.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"2 doc/input.md#pipes", "2 https://example.org/x",
+                                                 "11 #the--j-run-and-a-heading-1", "11 over-lines.md"}));
+    EXPECT_EQ(HeadingAnchors(text), (std::set<std::string>{"the--j-run-and-a-heading", "the--j-run-and-a-heading-1"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -342,7 +342,7 @@ std::pair<long, int> PeakOnFile(const std::string& dir, std::vector<std::string>
 }
 
 // Whatever the output per byte of input, and however long the games, -j
-// holds no more than the promise of the README: the single-thread peak, 8 MiB
+// holds no more than its promise (doc/threads.md): the single-thread peak, 8 MiB
 // for each thread and 8 MiB more. The output: games whose every line is
 // labelled with a tag of 30 kB (-g -l); the games: a few of 2 MiB each,
 // among which the segments are cut.
