@@ -110,7 +110,6 @@ int Convert(const Arguments& arguments) {
     const std::string_view head = bytes.ReadHead();
     CRunDecider decider(RunRules(arguments.options, LooksCompressed(head)), console);
     if (progress) decider.SetObserver(&*progress);
-    if (progress) progress->CountDistinctOf(decider.UniqueLines());
     bool leftReaderBehind = false;
     // A csv file begins with the names of its columns, whatever follows.
     if (arguments.options.training == TrainingFormat::kCsv) console.WriteLine(CsvHeader(arguments.options.gameLabels));

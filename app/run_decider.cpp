@@ -12,6 +12,11 @@ CRunDecider::~CRunDecider() = default;
 
 CKeyedLines* CRunDecider::KeyedLines() { return m_pUnique.get(); }
 
+void CRunDecider::SetObserver(CRunObserver* observer) {
+    m_pObserver = observer;
+    if (m_pObserver != nullptr && m_pUnique) m_pObserver->DistinctPositions(m_pUnique->Count());
+}
+
 // Nothing is decided where a game begins: a run ends between games, after
 // the one it has read (GameEnded), so that it reads no further than it must.
 // The game is counted. A game that the selection rejects ends without an
@@ -41,7 +46,10 @@ bool CRunDecider::GameWritten(bool cutShort) {
     // Standard output closed by its reader, or failing: nothing more can be
     // written, and the caller tells the two apart.
     if (!m_console.IsOk()) return End(CodeSoFar());
-    if (m_pObserver != nullptr) m_pObserver->GameWritten(cutShort);
+    if (m_pObserver != nullptr) {
+        m_pObserver->GameWritten(cutShort);
+        if (m_pUnique) m_pObserver->DistinctPositions(m_pUnique->Count());
+    }
     return GameEnded();
 }
 

@@ -141,6 +141,9 @@ public:
     virtual void GameWritten(bool cutShort) = 0;
     // A game failed to load; its message has been written.
     virtual void LoadFailed() = 0;
+    // With --unique: the distinct positions kept so far, told when the
+    // observer is set (0) and after each game written.
+    virtual void DistinctPositions(std::int64_t count) { (void)count; }
 };
 
 class CRunDecider : public CRunEvents {
@@ -159,7 +162,7 @@ public:
     // exactly where this holds.
     bool GoesOnAfter(const FailedLoad& failure) const;
     // The observer (not owned) is told of the games from now on; null for none.
-    void SetObserver(CRunObserver* observer) { m_pObserver = observer; }
+    void SetObserver(CRunObserver* observer);
 
     bool GameStarts(std::optional<std::int64_t> freshStart) override;
     bool LoadFailed(const FailedLoad& failure) override;

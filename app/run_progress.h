@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "app/run_decider.h"
-#include "app/unique_lines.h"
 #include "platform/console.h"
 #include "platform/counting_source.h"
 #include "platform/progress_line.h"
@@ -49,15 +48,12 @@ public:
         m_nLinesPerPosition = perPosition;
     }
 
-    // The distinct positions kept (--unique) are those of `unique` (not
-    // owned), counted from now on.
-    void CountDistinctOf(const CUniqueLines* unique) { m_pUnique = unique; }
-
     ProgressFigures GetFigures() const;
 
     void GameStarts() override;
     void GameWritten(bool cutShort) override;
     void LoadFailed() override;
+    void DistinctPositions(std::int64_t count) override { m_nDistinct.store(count, std::memory_order_relaxed); }
     void Written(std::string_view bytes) override;
     void WriteMessage(const std::function<void()>& write) override;
     void WriteOutput(const std::function<void()>& write) override;
@@ -72,9 +68,9 @@ private:
     std::atomic<std::int64_t> m_nGames{0};
     std::atomic<std::int64_t> m_nFailedLoads{0};
     std::atomic<std::int64_t> m_nCutShort{0};
+    std::atomic<std::int64_t> m_nDistinct{-1};  // -1: not counted (no --unique)
     std::int64_t m_nHeading = 0;
     std::int64_t m_nLinesPerPosition = 1;
-    const CUniqueLines* m_pUnique = nullptr;
     std::unique_ptr<CProgressLine> m_pLine;
     bool m_bPipeSignalDeferred = false;
     bool m_bOutputOnTheLinesTerminal = false;

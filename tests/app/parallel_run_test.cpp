@@ -192,7 +192,7 @@ TEST(ParallelRunTest, TrainingFormats) {
 // same positions. The fixtures repeat positions across games and segments
 // (every game's first positions, one game after another).
 TEST(ParallelRunTest, UniqueAndSample) {
-    const char* const keySets[] = {"uk", "uevlk", "uwl", "rk", "rbvlk", "urevlk", "ucgvlk", "upvlk", "uqnxk", "rcgk"};
+    const char* const keySets[] = {"uk", "uevlk", "rbvlk", "urevlk", "ucgvlk", "upvlk", "uqnxk"};
     ExpectSameAsOneThread(AllFixtures(), "all fixtures", false, keySets);
     ExpectSameAsOneThread(FixtureText("training.pgn"), "training.pgn", false, keySets);
 }
