@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/keyed_lines.h"
 #include "app/training_records.h"
 #include "chess/en_passant.h"
 #include "chess/fen_writer.h"
+#include "chess/position_key.h"
 #include "pgn/comment_score.h"
 #include "text/decimal.h"
 
@@ -81,6 +83,83 @@ const CGameNode* PlayedNode(const CGameNode* node) {
     return nullptr;
 }
 
+// Where the records of positions go when their keys count (--unique,
+// --sample): the console's BeginLine, EndLine and WriteLine, behind a test
+// of each position's key (Admit), and with --unique, through the run's
+// keyed lines (keyed_lines.h). A sample asks for the key before the record
+// is written (most records are not); --unique alone reads it from the
+// record's own FEN text, once written, which holds it.
+class CKeyedOutput {
+public:
+    CKeyedOutput(CConsole& console, const ExportOptions& options, CKeyedLines* lines, CFenWriter& fen)
+        : m_console(console),
+          m_keys(options.keys),
+          m_pLines(options.keys.unique ? lines : nullptr),
+          m_fen(fen),
+          m_nFenAt(options.training == TrainingFormat::kPlain ? 4 : 0) {}
+
+    // Whether the record of the position goes on to be written: the sample
+    // keeps its key. Asked once, before the record is written.
+    bool Admit(const CPosition& position, bool needlessEnPassant) {
+        m_bNeedlessEnPassant = needlessEnPassant;
+        if (!m_keys.sampleBelow) return true;
+        char key[kPositionKeyRoom];
+        const std::string_view text(
+            key, static_cast<std::size_t>(WritePositionKey(m_fen, position, needlessEnPassant, key) - key));
+        const Hash128 hash = KeyDigest(text, m_keys.seed);
+        if (!m_keys.SampleKeeps(hash)) return false;
+        if (m_pLines != nullptr) {
+            m_digest = m_keys.seed == 0 ? hash : KeyDigest(text);
+            m_pLines->Expect(m_digest);
+        }
+        return true;
+    }
+
+    char* BeginLine(std::size_t maxLength) {
+        m_pBegin = m_pLines != nullptr ? m_pLines->BeginLine(m_console, maxLength) : m_console.BeginLine(maxLength);
+        return m_pBegin;
+    }
+    void EndLine(char* end) {
+        if (m_pLines == nullptr) return m_console.EndLine(end);
+        if (!m_keys.sampleBelow) m_digest = DigestOfRecord(m_pBegin);
+        m_pLines->EndLine(m_console, m_pBegin, end, m_digest);
+    }
+    void WriteLine(std::string_view line) {
+        if (m_pLines == nullptr) return m_console.WriteLine(line);
+        if (!m_keys.sampleBelow) m_digest = DigestOfRecord(line.data());
+        m_pLines->WriteLine(m_console, line, m_digest);
+    }
+
+private:
+    // The digest of the key of the record's FEN text, which the FEN writer
+    // wrote last, at `begin` (its four fields end where the writer says).
+    Hash128 DigestOfRecord(const char* begin) const {
+        const char* text = begin + m_nFenAt;
+        const std::string_view key(text, static_cast<std::size_t>(m_fen.PositionEnd() - text));
+        if (!m_bNeedlessEnPassant || key.back() == '-') return KeyDigest(key);
+        char copy[kPositionKeyRoom];
+        std::memcpy(copy, key.data(), key.size() - 2);
+        copy[key.size() - 2] = '-';
+        return KeyDigest(std::string_view(copy, key.size() - 1));
+    }
+
+    CConsole& m_console;
+    const KeySelection& m_keys;
+    CKeyedLines* const m_pLines;  // null: the sample alone
+    CFenWriter& m_fen;
+    const std::size_t m_nFenAt;  // where the FEN text begins in a record
+    bool m_bNeedlessEnPassant = false;
+    Hash128 m_digest;
+    char* m_pBegin = nullptr;
+};
+
+// The test of a record's key where the record goes straight to the console:
+// every one is written.
+constexpr bool Admit(CConsole&, const CPosition&, bool) { return true; }
+inline bool Admit(CKeyedOutput& out, const CPosition& position, bool needlessEnPassant) {
+    return out.Admit(position, needlessEnPassant);
+}
+
 class CExportWalk {
 public:
     CExportWalk(const ExportOptions* options, CConsole& console, const ExportedGame& game)
@@ -88,14 +167,17 @@ public:
           m_console(console),
           m_game(game),
           m_labels(game.labels),
-          m_kind(!options->filter.KeepsAll() || options->training != TrainingFormat::kNone || options->legalEnPassant
+          m_kind(!options->filter.KeepsAll() || options->training != TrainingFormat::kNone || options->legalEnPassant ||
+                         !options->keys.IsEmpty()
                      ? LineKind::kSelected
                  : options->epdOutput ? LineKind::kEpd
                                       : LineKind::kFen),
           m_bKeepsAll(options->filter.KeepsAll()),
           m_list(256, 2),
           m_moves(m_list, 0),
-          m_records(m_fen) {}
+          m_records(m_fen),
+          m_keyed(console, *options, game.keyedLines, m_fen),
+          m_bKeyed(!options->keys.IsEmpty()) {}
 
     void Run(int depth, const CPosition& position, CGameNode* node) {
         m_frames.push_back(LineFrame{depth, node, position, nullptr, position.GetCheckFacts()});
@@ -127,24 +209,29 @@ public:
     }
 
 private:
-    // Inline where every line is written, as the one way of writing them.
-    [[gnu::always_inline]] void WriteFen(const CPosition& shown) {
+    // Inline where every line is written, as the one way of writing them;
+    // `out` is the console, or the keyed output in front of it.
+    template <typename Out>
+    [[gnu::always_inline]] void WriteFen(Out& out, const CPosition& shown) {
         static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
-        m_console.EndLine(m_fen.WriteFen(shown, m_console.BeginLine(CFenWriter::kRoomNeeded)));
+        char* begin = out.BeginLine(CFenWriter::kRoomNeeded);
+        out.EndLine(m_fen.WriteFen(shown, begin));
     }
 
-    [[gnu::always_inline]] void WriteEpd(const LineFrame& frame, const CPosition& shown) {
+    template <typename Out>
+    [[gnu::always_inline]] void WriteEpd(Out& out, const LineFrame& frame, const CPosition& shown) {
         m_moves.Clear();
         frame.node->CollectChildMoves(m_moves);
         // The line in place when it is sure to fit (every line of
         // ordinary games), else in a buffer of its size.
         const std::size_t room = EpdRoom(m_moves.GetCount(), m_labels);
         if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
-            m_console.EndLine(AppendLabels(WriteEpdLine(m_console.BeginLine(room), frame, shown, m_moves, m_fen)));
+            char* begin = out.BeginLine(room);
+            out.EndLine(AppendLabels(WriteEpdLine(begin, frame, shown, m_moves, m_fen)));
         } else {
             m_line.resize(room);
             char* end = AppendLabels(WriteEpdLine(m_line.data(), frame, shown, m_moves, m_fen));
-            m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+            out.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
         }
     }
 
@@ -157,7 +244,10 @@ private:
         if (!m_bKeepsAll &&
             !m_pOptions->filter.Keeps(position, frame.check, playedNode != nullptr ? playedNode->GetMove() : Move()))
             return;
-        if (m_pOptions->legalEnPassant && position.epSquare != -1 && !HasLegalEnPassantCapture(position))
+        // The key leaves a needless square out, as --legal-ep does.
+        m_bNeedlessEnPassant =
+            position.epSquare != -1 && (m_pOptions->legalEnPassant || m_bKeyed) && !HasLegalEnPassantCapture(position);
+        if (m_pOptions->legalEnPassant && m_bNeedlessEnPassant)
             WriteWithoutEnPassant(frame, playedNode);
         else
             WriteKept(frame, position, playedNode);
@@ -171,23 +261,33 @@ private:
     }
 
     void WriteKept(const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
+        if (m_bKeyed)
+            WriteKeptTo(m_keyed, frame, shown, playedNode);
+        else
+            WriteKeptTo(m_console, frame, shown, playedNode);
+    }
+
+    template <typename Out>
+    void WriteKeptTo(Out& out, const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
         switch (m_pOptions->training) {
             case TrainingFormat::kNone:
+                if (!Admit(out, frame.position, m_bNeedlessEnPassant)) return;
                 if (m_pOptions->epdOutput)
-                    WriteEpd(frame, shown);
+                    WriteEpd(out, frame, shown);
                 else
-                    WriteFen(shown);
+                    WriteFen(out, shown);
                 break;
             case TrainingFormat::kPlain:
             case TrainingFormat::kCsv:
-                WriteTrainingRecord(frame, shown, playedNode);
+                WriteTrainingRecord(out, frame, shown, playedNode);
                 break;
         }
     }
 
     // A record of training_records.h: plain for a position with a move
     // played and a score in a game with a result, csv for every one.
-    void WriteTrainingRecord(const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
+    template <typename Out>
+    void WriteTrainingRecord(Out& out, const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
         const CPosition& position = frame.position;
         const bool plain = m_pOptions->training == TrainingFormat::kPlain;
         if (plain && (playedNode == nullptr || !m_game.result)) return;
@@ -199,6 +299,7 @@ private:
         const std::optional<int> score =
             played.empty() && reached.empty() ? std::nullopt : PositionScore(played, reached, position.IsWhiteToMove());
         if (plain && !score) return;
+        if (!Admit(out, position, m_bNeedlessEnPassant)) return;
         const CRecordWriter::Position record{
             shown,
             position,
@@ -211,16 +312,18 @@ private:
 
         static_assert(CRecordWriter::kRoom <= CConsole::kMaxLineInPlace);
         if (plain) {
-            m_console.EndLine(m_records.WritePlain(m_console.BeginLine(CRecordWriter::kRoom), record));
+            char* begin = out.BeginLine(CRecordWriter::kRoom);
+            out.EndLine(m_records.WritePlain(begin, record));
             return;
         }
         const std::size_t room = CRecordWriter::kRoom + m_game.csvLabels.size();
         if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
-            m_console.EndLine(m_records.WriteCsv(m_console.BeginLine(room), record, m_game.csvLabels));
+            char* begin = out.BeginLine(room);
+            out.EndLine(m_records.WriteCsv(begin, record, m_game.csvLabels));
         } else {
             m_line.resize(room);
             char* end = m_records.WriteCsv(m_line.data(), record, m_game.csvLabels);
-            m_console.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+            out.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
         }
     }
 
@@ -238,9 +341,9 @@ private:
         const bool sideShown = position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
         if (sideShown && (frame.node->HasChildren() || m_pOptions->includeLeaves)) {
             if (m_kind == LineKind::kFen)
-                WriteFen(position);
+                WriteFen(m_console, position);
             else if (m_kind == LineKind::kEpd)
-                WriteEpd(frame, position);
+                WriteEpd(m_console, frame, position);
             else
                 WriteSelected(frame);
         }
@@ -269,6 +372,11 @@ private:
     std::string m_line;
     CFenWriter m_fen;
     CRecordWriter m_records;
+    CKeyedOutput m_keyed;
+    const bool m_bKeyed;  // the keys of the positions count
+    // The position being written names an en-passant square on which no
+    // capture is legal (known with --legal-ep and where keys count).
+    bool m_bNeedlessEnPassant = false;
 };
 
 }  // namespace
@@ -277,4 +385,5 @@ void ExportPositions(int depth, const CPosition& position, CGameNode* node, cons
                      CConsole& console, const ExportedGame& game) {
     CExportWalk walk(options, console, game);
     walk.Run(depth, position, node);
+    if (game.keyedLines != nullptr && options->keys.unique) game.keyedLines->Finish(console);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/export_options.h"
+#include "app/keyed_lines.h"
 #include "chess/position.h"
 #include "platform/console.h"
 #include "tree/game_node.h"
@@ -18,6 +19,9 @@ struct ExportedGame {
     // White's view, and what -g adds to each csv row.
     std::optional<int> result;
     std::string_view csvLabels;
+    // With --unique, where the records go with their keys (keyed_lines.h):
+    // the run's events say (CRunEvents::KeyedLines).
+    CKeyedLines* keyedLines = nullptr;
 };
 
 // Walks the tree below node depth first, from the position at node: a node's

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/game_selection.h"
+#include "app/key_selection.h"
 #include "app/position_filter.h"
 
 // The records for training sets that --format writes instead of FEN or EPD
@@ -32,4 +33,7 @@ struct ExportOptions {
     PositionFilter filter;                            // --min-ply, --max-ply, --quiet-positions
     TrainingFormat training = TrainingFormat::kNone;  // --format=plain, --format=csv
     bool legalEnPassant = false;                      // --legal-ep: the square only where a capture there is legal
+    // Which of those positions are written by their keys, after every test
+    // above: each once, a sample.
+    KeySelection keys;  // --unique, --sample, --seed
 };

@@ -51,6 +51,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
     std::string labels;  // of the game, with -g
     const bool selecting = !options->selection.IsEmpty();
     const bool training = options->training != TrainingFormat::kNone;
+    CKeyedLines* const keyedLines = options->keys.unique ? events.KeyedLines() : nullptr;
     for (;;) {
         const std::int64_t before = stream.GetOffset();
         const bool more = parser.SkipBetweenGames();
@@ -92,6 +93,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
         ReportInputEnd(parser, input, console, events);
 
         ExportedGame exported;
+        exported.keyedLines = keyedLines;
         if (training) {
             exported.result = GameResult(game);
             if (options->gameLabels) labels = CsvGameLabels(events.GameNumber(), game);

@@ -6,6 +6,7 @@
 
 #include "app/arguments.h"
 #include "app/game_selection.h"
+#include "app/key_selection.h"
 #include "text/ascii.h"
 #include "text/decimal.h"
 
@@ -20,6 +21,9 @@ constexpr std::int64_t kMaxRating = 99999;
 // Above every ply that a position can have (2 x (2^31 - 2) + 1), so that a
 // larger bound, read as this one, keeps the same positions.
 constexpr std::int64_t kMaxPly = (std::int64_t{1} << 32) - 1;
+
+// The seed of MurmurHash3 is a 32-bit number.
+constexpr std::int64_t kMaxSeed = 0xffffffff;
 
 // The words of --format, in the order of Arguments::Format.
 constexpr const char* kFormatNames[] = {"fen", "epd", "plain", "csv"};
@@ -173,6 +177,25 @@ const OptionRow kOptionRows[] = {
     {.name = "legal-ep",
      .help = "Name the en-passant square only where a capture there is legal",
      .set = [](Arguments& a, const OptionValue&) { a.options.legalEnPassant = true; }},
+
+    {.name = "unique",
+     .help = "Write each position once: only the first time its key comes",
+     .heading = "Repeats and samples, by a position's key: its FEN text without the clocks, as --legal-ep writes it.",
+     .set = [](Arguments& a, const OptionValue&) { a.options.keys.unique = true; }},
+    {.name = "sample",
+     .kind = ValueKind::kDecimal,
+     .valueName = "P",
+     .max = 1,
+     .minExcluded = true,
+     .help = "Only the positions whose key's hash falls in a share P of its range (0 < P <= 1),\n"
+             "the same positions in every run",
+     .set = [](Arguments& a, const OptionValue& v) { a.options.keys.sampleBelow = SampleBound(v.text); }},
+    {.name = "seed",
+     .kind = ValueKind::kWholeNumber,
+     .valueName = "N",
+     .max = kMaxSeed,
+     .help = "The seed of the sample's hash: another sample for each N (0 to 4294967295; default 0)",
+     .set = [](Arguments& a, const OptionValue& v) { a.options.keys.seed = static_cast<std::uint32_t>(v.number); }},
 };
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -204,6 +227,33 @@ bool ReadWholeNumber(const OptionRow& row, std::string_view text, OptionValue& v
         return false;
     }
     value.number = number;
+    return true;
+}
+
+// Digits with at most one point, compared with the range exactly, and kept
+// as the text given.
+bool ReadDecimalNumber(const OptionRow& row, std::string_view text, OptionValue& value, std::string& error) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digits = [](std::string_view part) { return std::all_of(part.begin(), part.end(), IsDecimalDigit); };
+    if (whole.size() + fraction.size() == 0 || !digits(whole) || !digits(fraction)) {
+        error = "needs a decimal number, not " + Quoted(text);
+        return false;
+    }
+    std::int64_t number = 0;
+    for (const char c : whole) number = std::min<std::int64_t>(number * 10 + (c - '0'), std::int64_t{1} << 40);
+    const bool above = fraction.find_first_not_of('0') != std::string_view::npos;  // above `number`
+    const bool overMin = number > row.min || (number == row.min && (above || !row.minExcluded));
+    const bool underMax = number < row.max || (number == row.max && !above);
+    if (!overMin || !underMax) {
+        error = "needs a decimal number " +
+                (row.minExcluded ? "above " + std::to_string(row.min) + " and at most "
+                                 : "from " + std::to_string(row.min) + " to ") +
+                std::to_string(row.max) + ", not " + Quoted(text);
+        return false;
+    }
+    value.text = text;
     return true;
 }
 
@@ -273,6 +323,8 @@ bool ReadOptionValue(const OptionRow& row, std::string_view text, OptionValue& v
     switch (row.kind) {
         case ValueKind::kWholeNumber:
             return ReadWholeNumber(row, text, value, error);
+        case ValueKind::kDecimal:
+            return ReadDecimalNumber(row, text, value, error);
         case ValueKind::kWordList:
             return ReadWordList(row, text, value, error);
         case ValueKind::kWord:

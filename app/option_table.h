@@ -23,6 +23,7 @@ struct Arguments;
 enum class ValueKind {
     kFlag,         // nothing
     kWholeNumber,  // digits, within the row's range
+    kDecimal,      // digits with at most one point ("0.25", ".5", "1"), within the row's range
     kWordList,     // words of the row's list, joined by commas, in any order
     kWord,         // one word of the row's list
     kText,         // any text but the empty one; each time the option is given
@@ -33,7 +34,7 @@ struct OptionValue {
     bool given = false;       // false for a flag, or an optional value left out
     std::int64_t number = 0;  // kWholeNumber
     unsigned words = 0;       // kWordList, kWord: bit i for the row's word i
-    std::string_view text;    // kText
+    std::string_view text;    // kText, and kDecimal: its text as given, exact
 };
 
 struct OptionRow {
@@ -42,11 +43,12 @@ struct OptionRow {
     ValueKind kind = ValueKind::kFlag;
     const char* valueName = "";  // in the help: "N", "LIST", "NAME"
     bool optionalValue = false;
-    // kWholeNumber: the range; with `capped`, a number above `max` is read
-    // as `max`.
+    // kWholeNumber, kDecimal: the range; with `capped`, a number above `max`
+    // is read as `max`; with `minExcluded`, `min` itself is out of it.
     std::int64_t min = 0;
     std::int64_t max = 0;
     bool capped = false;
+    bool minExcluded = false;
     std::span<const char* const> words = {};  // kWordList, kWord
     const char* help = "";                    // what it does, for the usage text and --help
     const char* heading = nullptr;            // a line of --help before the row
@@ -59,9 +61,9 @@ const OptionRow* FindLongOption(std::string_view name);
 // The row of the short switch with this letter, either case, or null.
 const OptionRow* FindShortSwitch(char letter);
 
-// Reads `text` as the row's value (kWholeNumber, kWordList, kText). False,
-// with the reason in `error` ("needs a whole number, not \"abc\"", without
-// the option's name), when it is no value of the row.
+// Reads `text` as the row's value (kWholeNumber, kDecimal, kWordList, kWord,
+// kText). False, with the reason in `error` ("needs a whole number, not
+// \"abc\"", without the option's name), when it is no value of the row.
 bool ReadOptionValue(const OptionRow& row, std::string_view text, OptionValue& value, std::string& error);
 
 // The lines of the usage text that list the short switches ("Options: -e

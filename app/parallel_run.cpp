@@ -86,6 +86,7 @@
 #include "app/input_chunks.h"
 #include "app/segment_record.h"
 #include "app/training_records.h"
+#include "app/unique_lines.h"
 #include "pgn/game.h"
 #include "pgn/stream.h"
 
@@ -246,6 +247,7 @@ public:
     void InputEnded() override { m_decider.InputEnded(); }
     void EndedUnclosed() override { m_decider.EndedUnclosed(); }
     std::optional<std::int64_t> GameNumber() const override { return m_decider.GameNumber(); }
+    CKeyedLines* KeyedLines() override { return m_decider.KeyedLines(); }
 
     // Where the segment ended, once it has; nothing when the run ended in it.
     std::optional<std::int64_t> End() const { return m_end; }
@@ -365,14 +367,17 @@ int RunGamesParallel(CByteSource* input, const ExportOptions* options, CConsole&
     CInputChunks chunks(input, settings.chunkSize, sizes.readAhead);
     CRecordStore store(sizes.blockSize, sizes.blocks);
     // The lines that name their game by its number (csv rows with -g) get
-    // it where they are written out.
-    const std::unique_ptr<CLineResolver> resolver = LineResolverFor(*options);
+    // it where they are written out, and with --unique, only the records of
+    // keys new there are.
+    const std::unique_ptr<CLineResolver> numbers = LineResolverFor(*options);
+    std::optional<CUniqueLineResolver> unique;
+    if (CUniqueLines* lines = decider.UniqueLines()) unique.emplace(*lines, numbers.get());
     const SegmentRun run{chunks,
                          options,
                          console,
                          decider,
                          store,
-                         resolver.get(),
+                         unique ? &*unique : numbers.get(),
                          sizes.readPast,
                          static_cast<std::int64_t>(settings.gameReadLimit),
                          static_cast<std::int64_t>(settings.longGame)};

@@ -1,6 +1,21 @@
 #include "app/run_decider.h"
 
 #include "app/exit_codes.h"
+#include "app/unique_lines.h"
+
+CRunDecider::CRunDecider(const RunRules& rules, const CConsole& console)
+    : m_rules(rules),
+      m_console(console),
+      m_pUnique(rules.uniquePositions ? std::make_unique<CUniqueLines>() : nullptr) {}
+
+CRunDecider::~CRunDecider() = default;
+
+CKeyedLines* CRunDecider::KeyedLines() { return m_pUnique.get(); }
+
+void CRunDecider::SetObserver(CRunObserver* observer) {
+    m_pObserver = observer;
+    if (m_pObserver != nullptr && m_pUnique) m_pObserver->DistinctPositions(m_pUnique->Count());
+}
 
 // Nothing is decided where a game begins: a run ends between games, after
 // the one it has read (GameEnded), so that it reads no further than it must.
@@ -31,7 +46,10 @@ bool CRunDecider::GameWritten(bool cutShort) {
     // Standard output closed by its reader, or failing: nothing more can be
     // written, and the caller tells the two apart.
     if (!m_console.IsOk()) return End(CodeSoFar());
-    if (m_pObserver != nullptr) m_pObserver->GameWritten(cutShort);
+    if (m_pObserver != nullptr) {
+        m_pObserver->GameWritten(cutShort);
+        if (m_pUnique) m_pObserver->DistinctPositions(m_pUnique->Count());
+    }
     return GameEnded();
 }
 

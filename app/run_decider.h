@@ -15,10 +15,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "app/export_options.h"
 #include "platform/console.h"
+
+class CKeyedLines;
+class CUniqueLines;
 
 // A game that failed to load; its message has been written.
 struct FailedLoad {
@@ -30,10 +34,14 @@ struct FailedLoad {
 // a threaded run read as they like.
 struct RunRules {
     RunRules(const ExportOptions& options, bool looksCompressed)
-        : keepGoing(options.keepGoing), singleGame(!options.allGames), inputLooksCompressed(looksCompressed) {}
+        : keepGoing(options.keepGoing),
+          singleGame(!options.allGames),
+          uniquePositions(options.keys.unique),
+          inputLooksCompressed(looksCompressed) {}
 
     bool keepGoing;             // -k
     bool singleGame;            // -s
+    bool uniquePositions;       // --unique
     bool inputLooksCompressed;  // it begins with the signature of a compressed file
 
     // The failure shows that the input is no PGN text but a compressed
@@ -70,13 +78,19 @@ struct RunRules {
 // Each GameStarts answered true is followed by exactly one of LoadFailed,
 // GameWritten and ReadFailed (a read that fails inside the game); nothing
 // follows a false answer, ReadFailed or InputEnded.
-// And one question, which the loop asks after a GameStarts answered true:
+// And two questions, which the loop asks after a GameStarts answered true:
 //
 //   GameNumber   the number of the game that began, every game begun in the
 //                input counted from 1; nothing where the reader cannot know
 //                it (a segment read ahead of the run), whose lines are then
 //                completed where they are written out (CLineResolver,
 //                segment_record.h)
+//   KeyedLines   with --unique, where the records of the positions go with
+//                their keys (keyed_lines.h): for the reader where the run is,
+//                the run's record of the keys written, which writes a record
+//                the first time its key comes only; for a segment read ahead
+//                of the run, the notes of its records' keys, decided where
+//                they are written out; null without --unique
 //
 // When: on the thread that runs the loop, once everything the loop wrote
 // before the event has been given to its console (which may still hold it
@@ -111,6 +125,7 @@ public:
     virtual void EndedUnclosed() = 0;
 
     virtual std::optional<std::int64_t> GameNumber() const = 0;
+    virtual CKeyedLines* KeyedLines() { return nullptr; }
 };
 
 // Told of the games of a run as its decider takes them: in input order and,
@@ -126,13 +141,19 @@ public:
     virtual void GameWritten(bool cutShort) = 0;
     // A game failed to load; its message has been written.
     virtual void LoadFailed() = 0;
+    // With --unique: the distinct positions kept so far, told when the
+    // observer is set (0) and after each game written.
+    virtual void DistinctPositions(std::int64_t count) { (void)count; }
 };
 
 class CRunDecider : public CRunEvents {
 public:
     // The console is the one that the run's output goes to, asked whether
     // standard output is still usable.
-    CRunDecider(const RunRules& rules, const CConsole& console) : m_rules(rules), m_console(console) {}
+    CRunDecider(const RunRules& rules, const CConsole& console);
+    ~CRunDecider() override;
+    CRunDecider(const CRunDecider&) = delete;
+    CRunDecider& operator=(const CRunDecider&) = delete;
 
     const RunRules& Rules() const { return m_rules; }
     // What LoadFailed answers to this failure, whatever came before it (the
@@ -141,7 +162,7 @@ public:
     // exactly where this holds.
     bool GoesOnAfter(const FailedLoad& failure) const;
     // The observer (not owned) is told of the games from now on; null for none.
-    void SetObserver(CRunObserver* observer) { m_pObserver = observer; }
+    void SetObserver(CRunObserver* observer);
 
     bool GameStarts(std::optional<std::int64_t> freshStart) override;
     bool LoadFailed(const FailedLoad& failure) override;
@@ -151,6 +172,11 @@ public:
     void EndedUnclosed() override;
     // The games begun so far: every GameStarts it was told.
     std::optional<std::int64_t> GameNumber() const override { return m_nGamesBegun; }
+    // With --unique, the run's record of the keys written; told in input
+    // order, on the threaded run's merge.
+    CKeyedLines* KeyedLines() override;
+    CUniqueLines* UniqueLines() { return m_pUnique.get(); }
+    const CUniqueLines* UniqueLines() const { return m_pUnique.get(); }
 
     // Whether the run has ended: some answer was false, or the loop ended.
     bool HasEnded() const { return m_bEnded; }
@@ -176,4 +202,5 @@ private:
     bool m_bEnded = false;
     int m_nExitCode = 0;
     bool m_bEndedAtCompressedInput = false;
+    std::unique_ptr<CUniqueLines> m_pUnique;
 };

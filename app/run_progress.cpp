@@ -43,6 +43,8 @@ ProgressFigures CRunProgress::GetFigures() const {
     figures.cutShort = m_nCutShort.load(std::memory_order_relaxed);
     figures.selecting = m_bSelects;
     figures.gamesRead = m_nGamesRead.load(std::memory_order_relaxed);
+    if (const std::int64_t distinct = m_nDistinct.load(std::memory_order_relaxed); distinct >= 0)
+        figures.distinct = distinct;
     return figures;
 }
 

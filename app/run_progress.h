@@ -53,6 +53,7 @@ public:
     void GameStarts() override;
     void GameWritten(bool cutShort) override;
     void LoadFailed() override;
+    void DistinctPositions(std::int64_t count) override { m_nDistinct.store(count, std::memory_order_relaxed); }
     void Written(std::string_view bytes) override;
     void WriteMessage(const std::function<void()>& write) override;
     void WriteOutput(const std::function<void()>& write) override;
@@ -67,6 +68,7 @@ private:
     std::atomic<std::int64_t> m_nGames{0};
     std::atomic<std::int64_t> m_nFailedLoads{0};
     std::atomic<std::int64_t> m_nCutShort{0};
+    std::atomic<std::int64_t> m_nDistinct{-1};  // -1: not counted (no --unique)
     std::int64_t m_nHeading = 0;
     std::int64_t m_nLinesPerPosition = 1;
     std::unique_ptr<CProgressLine> m_pLine;

@@ -36,18 +36,20 @@ bool CSegmentRecord::Next(Place& place, Entry& entry) const {
 // What a block takes of an entry is counted low: a run of lines is cut after
 // a newline, so that a block with room for `w` bytes after the header takes
 // at least w - (kLongLine - 1) bytes of a longer run once w >= kLongLine (a
-// line is kLongLine bytes at most, its newline included); a long line or a
-// message is cut anywhere, each piece with a header of its own.
+// line is kLongLine bytes at most, its newline included); keys are cut
+// between keys, likewise; a long line or a message is cut anywhere, each
+// piece with a header of its own.
 std::size_t CSegmentRecord::BlocksNeeded(Kind kind, std::size_t bytes) const {
-    const bool lines = kind == Kind::kLines;
-    const std::size_t cutLoss = lines ? CConsole::kLongLine - 1 : 0;
+    // The pieces that the entry is cut into hold whole units.
+    const std::size_t unit = kind == Kind::kLines ? CConsole::kLongLine : kind == Kind::kKeys ? kLineKeyBytes : 1;
+    const std::size_t cutLoss = unit - 1;
     std::size_t left = bytes;
     // Takes what a block with `room` takes of the entry; true once all of it.
     const auto fill = [&](std::size_t room) {
         if (room < kHeader) return false;
         const std::size_t w = room - kHeader;
         if (left <= w) return true;
-        if (!lines || w >= CConsole::kLongLine) left -= w - cutLoss;
+        if (w >= unit) left -= w - cutLoss;
         return false;
     };
     for (std::size_t i = m_nWriting; i < m_blocks.size(); ++i)
@@ -103,6 +105,19 @@ void CSegmentRecord::AddText(Kind kind, std::string_view text) {
         Put(first ? kind : Kind::kMore, length, text.substr(0, n));
         text.remove_prefix(n);
         first = false;
+    }
+}
+
+void CSegmentRecord::AddKeys(std::string_view keys) {
+    while (!keys.empty()) {
+        const std::size_t n =
+            Room() > kHeader ? std::min(keys.size(), (Room() - kHeader) / kLineKeyBytes * kLineKeyBytes) : 0;
+        if (n == 0) {
+            NextBlock();
+            continue;
+        }
+        Put(Kind::kKeys, 0, keys.substr(0, n));
+        keys.remove_prefix(n);
     }
 }
 
@@ -181,7 +196,7 @@ std::optional<Replayed> Tell(const CSegmentRecord::Entry& entry, CRunEvents& eve
 }  // namespace
 
 Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, CConsole& console, CRunEvents& events,
-                      std::optional<std::int64_t> until, const CLineResolver* resolver) {
+                      std::optional<std::int64_t> until, CLineResolver* resolver) {
     // The record's lines go to the kernel from where they stand.
     const CConsole::CBorrowing borrowing(console);
     std::string whole;
@@ -206,6 +221,9 @@ Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, 
                 console.WriteError(WholeText(record, place, entry, whole));
                 break;
             case Kind::kMore:  // read with the entry before it
+                break;
+            case Kind::kKeys:
+                if (resolver != nullptr) resolver->TakeKeys(entry.bytes);
                 break;
             default:
                 if (entry.kind == Kind::kFreshStart && entry.value == until) return {Replayed::Kind::kRanOut};
@@ -296,6 +314,7 @@ void CSegment::Reset(std::int64_t start, std::int64_t stop) {
     m_nGameFrom = start;
     m_bLongGame = false;
     m_bGiveUp = false;
+    m_keys.Clear();
     DropRecord();
 }
 
@@ -403,12 +422,24 @@ auto CSegment::Pass(Kind kind, std::size_t bytes, Keep keep) -> decltype(keep())
 }
 
 void CSegment::Lines(std::string_view lines) {
+    RecordKeys();
     Pass(Kind::kLines, lines.size(), [&] { m_record.AddLines(lines); });
 }
 
 void CSegment::LongLine(std::string_view line) {
+    RecordKeys();
     Pass(Kind::kLongLine, line.size(), [&] { m_record.AddText(Kind::kLongLine, line); });
 }
+
+// The keys noted so far are those of the records handed over now, and at
+// most one more, the one being written (none is noted after its record).
+void CSegment::RecordKeys() {
+    if (m_keys.Notes().empty()) return;
+    Pass(Kind::kKeys, m_keys.Notes().size(), [&] { m_record.AddKeys(m_keys.Notes()); });
+    m_keys.Clear();
+}
+
+CKeyedLines* CSegment::KeyedLines() { return m_run.options->keys.unique ? &m_keys : nullptr; }
 
 void CSegment::Message(std::string_view text) {
     Pass(Kind::kMessage, text.size(), [&] { m_record.AddText(Kind::kMessage, text); });

@@ -60,6 +60,7 @@
 
 #include "app/export_options.h"
 #include "app/input_chunks.h"
+#include "app/keyed_lines.h"
 #include "app/run_decider.h"
 #include "platform/console.h"
 
@@ -87,6 +88,9 @@ public:
         // stop; value: that game's offset.
         kSegmentEnd,
         kEndedUnclosed,  // EndedUnclosed
+        // The keys of the records in the lines after it (--unique), packed
+        // as CLineKeyNotes packs them, each before its record.
+        kKeys,
     };
     struct Entry {
         Kind kind;
@@ -114,6 +118,7 @@ public:
     // Writing an entry, for which there is room.
     void AddLines(std::string_view lines);
     void AddText(Kind kind, std::string_view text);  // kLongLine, kMessage
+    void AddKeys(std::string_view keys);             // whole keys, kLineKeyBytes each
     void AddMark(Kind kind, std::int64_t value = 0);
 
     // Empties the record and gives its blocks to `release`.
@@ -169,16 +174,20 @@ struct Replayed {
 
 // What the lines of a segment's record still lack where they are written
 // out: the facts that only the run knows, in input order, which a segment
-// ahead of it cannot (the number of the game a line comes from, say). Told
-// the lines of one game at a time, whole, with the number of that game
-// (CRunEvents::GameNumber), it writes them, completed, to the console.
+// ahead of it cannot (the number of the game a line comes from, say; whether
+// a position's key came before). Told the lines of one game at a time, whole,
+// with the number of that game (CRunEvents::GameNumber), and the keys
+// recorded among them before the lines they are of, it writes them,
+// completed, to the console. Used by the merge alone.
 class CLineResolver {
 public:
     virtual ~CLineResolver() = default;
     // Lines, each shorter than CConsole::kLongLine, with their newlines.
-    virtual void WriteLines(std::string_view lines, std::int64_t game, CConsole& console) const = 0;
+    virtual void WriteLines(std::string_view lines, std::int64_t game, CConsole& console) = 0;
     // A line of CConsole::kLongLine characters or more, without its newline.
-    virtual void WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) const = 0;
+    virtual void WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) = 0;
+    // The keys of the records that follow (a kKeys entry).
+    virtual void TakeKeys(std::string_view) {}
 };
 
 // Writes the record out from the entry at `from` on: the runs of lines in
@@ -189,7 +198,7 @@ public:
 // resolver, the lines and long lines go through it, with the number of
 // their game as `events` gives it.
 Replayed ReplayRecord(const CSegmentRecord& record, CSegmentRecord::Place from, CConsole& console, CRunEvents& events,
-                      std::optional<std::int64_t> until = std::nullopt, const CLineResolver* resolver = nullptr);
+                      std::optional<std::int64_t> until = std::nullopt, CLineResolver* resolver = nullptr);
 
 // The storage of the records of the segments ahead of the run: blocks of one
 // size, at most a fixed number of them, made when first needed and kept for
@@ -246,7 +255,7 @@ struct SegmentRun {
     CRecordStore& store;
     // What the lines of the records lack where they are written out; null
     // when they lack nothing.
-    const CLineResolver* resolver;
+    CLineResolver* resolver;
     std::int64_t readPast;  // the bytes past its stop that a segment reads, at most
     std::int64_t gameRead;  // the bytes of one game that a segment reads, at most
     std::int64_t longGame;  // the bytes of a game after which the merge no longer waits
@@ -313,8 +322,9 @@ public:
     void InputEnded() override;
     void EndedUnclosed() override;
     // Ahead of the run, a segment does not know how many games come before
-    // its own.
+    // its own, nor which positions.
     std::optional<std::int64_t> GameNumber() const override { return std::nullopt; }
+    CKeyedLines* KeyedLines() override;
 
     // For its reader: the most that it may read at `offset`; 0 once
     // cancelled, and from its read limit on.
@@ -335,6 +345,9 @@ private:
     // then `keep`'s, and none (false) when it is dropped.
     template <typename Keep>
     auto Pass(Kind kind, std::size_t bytes, Keep keep) -> decltype(keep());
+    // The keys noted of the records about to be handed over, recorded
+    // before them.
+    void RecordKeys();
     // An event of the loop, after the output before it, recorded as `kind`
     // with `value`; the answer is `goesOn`, or false when it is dropped.
     bool Event(Kind kind, std::int64_t value, bool goesOn);
@@ -355,4 +368,7 @@ private:
     bool m_bLongGame = false;             // read more than longGame since then
     std::atomic<bool> m_bGiveUp = false;  // cancelled: a wait for input ends
     CSegmentRecord m_record;
+    // The keys of the records that its loop's console has not handed over
+    // yet (--unique), recorded before them.
+    CLineKeyNotes m_keys;
 };

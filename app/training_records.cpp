@@ -85,7 +85,7 @@ std::string_view NumberedLine(std::string_view line, std::string_view number, st
 
 }  // namespace
 
-void CCsvGameNumbers::WriteLines(std::string_view lines, std::int64_t game, CConsole& console) const {
+void CCsvGameNumbers::WriteLines(std::string_view lines, std::int64_t game, CConsole& console) {
     char digits[24];
     const std::string_view number(digits, static_cast<std::size_t>(WriteDecimal64(digits, game) - digits));
     std::string numbered;
@@ -108,7 +108,7 @@ void CCsvGameNumbers::WriteLines(std::string_view lines, std::int64_t game, CCon
     }
 }
 
-void CCsvGameNumbers::WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) const {
+void CCsvGameNumbers::WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) {
     char digits[24];
     const std::string_view number(digits, static_cast<std::size_t>(WriteDecimal64(digits, game) - digits));
     std::string numbered;

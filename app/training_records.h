@@ -62,8 +62,8 @@ std::string CsvGameLabels(std::optional<std::int64_t> gameNumber, const CGame& g
 // of the `result` column (none of the six columns before holds a comma).
 class CCsvGameNumbers final : public CLineResolver {
 public:
-    void WriteLines(std::string_view lines, std::int64_t game, CConsole& console) const override;
-    void WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) const override;
+    void WriteLines(std::string_view lines, std::int64_t game, CConsole& console) override;
+    void WriteLongLine(std::string_view line, std::int64_t game, CConsole& console) override;
 };
 // What the lines of a run with these options lack where a threaded run
 // writes them out; null for nothing.

@@ -99,6 +99,11 @@ CFenWriter::CFenWriter(Method method) : m_rankText{}, m_rankLength{} {
 }
 
 char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
+    m_pPositionEnd = WritePosition(position, p);
+    return m_pPositionEnd;
+}
+
+char* CFenWriter::WritePosition(const CPosition& position, char* p) {
 #if defined(MOVETRACE_RANK_SHUFFLE)
     if (m_bShuffle) return WriteFenState(position, WritePlacementByShuffle(position.board, p));
 #endif

@@ -38,7 +38,13 @@ public:
     // The first four FEN fields, written at p; returns the end.
     char* WriteFenPosition(const CPosition& position, char* p);
 
+    // Where the first four fields of the text written last end (the
+    // WriteFen and WriteFenPosition texts alike).
+    const char* PositionEnd() const { return m_pPositionEnd; }
+
 private:
+    char* WritePosition(const CPosition& position, char* p);
+
     // Where the processor has byte shuffles (SSSE3), the placement is
     // written anew from the board each time, which is cheaper than finding
     // the changed ranks; else only the changed ranks are written anew.
@@ -47,4 +53,5 @@ private:
     // Per rank: the text's eight bytes (see FenRankText) and its length.
     uint64_t m_rankText[8];
     uint8_t m_rankLength[8];
+    char* m_pPositionEnd = nullptr;
 };

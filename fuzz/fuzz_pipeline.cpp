@@ -13,7 +13,8 @@
 // reader where reading the game leaves it.
 // The threaded run goes once more with the records of training sets: csv
 // rows with the games' numbers and the position filters, or plain records
-// with --legal-ep, by the input's size.
+// with --legal-ep, by the input's size; and with each position once
+// (--unique), a sample of them (--sample), or both.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include "app/compression_hint.h"
 #include "app/export_options.h"
 #include "app/game_loop.h"
+#include "app/key_selection.h"
 #include "app/parallel_run.h"
 #include "app/segment_record.h"
 #include "pgn/game.h"
@@ -225,5 +227,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         training.legalEnPassant = true;
     }
     RunOnTwoThreads(data, size, true, size % 3 == 0 ? selection : GameSelection(), &training);
+    // Each position once, a sample, or both, in EPD lines or csv rows.
+    ExportOptions keyed;
+    keyed.epdOutput = size % 2 == 0;
+    if (size % 2 == 1) {
+        keyed.training = TrainingFormat::kCsv;
+        keyed.gameLabels = true;
+    }
+    keyed.includeLeaves = true;
+    keyed.keys.unique = size % 3 != 2;
+    if (size % 3 != 0) keyed.keys.sampleBelow = SampleBound("0.5");
+    keyed.keys.seed = static_cast<std::uint32_t>(size);
+    RunOnTwoThreads(data, size, true, GameSelection(), &keyed);
     return 0;
 }

@@ -151,7 +151,9 @@ std::string ProgressText(const ProgressFigures& figures, std::optional<std::int6
 std::string SummaryText(const ProgressFigures& figures, double seconds, int columns) {
     seconds = std::max(seconds, 0.0);
     const std::string games = Games(figures);
-    const std::string positions = FormatPositions(figures.positions);
+    // Each position once: those are the distinct ones ("1.9 M distinct positions").
+    std::string positions = FormatPositions(figures.distinct.value_or(figures.positions));
+    if (figures.distinct) positions.insert(positions.rfind(' ') + 1, "distinct ");
     const std::string time = FormatDuration(static_cast<std::int64_t>(seconds));
     const std::string size = FormatSize(figures.bytes);
     const std::string rate = FormatRate(seconds > 0 ? static_cast<double>(figures.bytes) / seconds : 0);

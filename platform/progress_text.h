@@ -39,6 +39,9 @@ struct ProgressFigures {
     // and shows the games selected (written or failed to load) of them.
     bool selecting = false;
     std::int64_t gamesRead = 0;
+    // A run that writes each position once (--unique) counts the distinct
+    // positions it kept, and its summary shows them in place of the lines.
+    std::optional<std::int64_t> distinct;
 
     bool operator==(const ProgressFigures&) const = default;
 };
@@ -79,7 +82,8 @@ std::string ProgressText(const ProgressFigures& figures, std::optional<std::int6
 // The summary:
 //   "movetrace: 1,234,567 games, 98.2 M positions in 0:42 (3.87 GB, 92 MB/s);
 //   3 games failed to load, 12 cut short"
-// the part after ";" only where there were such games ("; 1 game failed to
+// ("61.3 M distinct positions" in place of the positions where the distinct
+// ones are counted), the part after ";" only where there were such games ("; 1 game failed to
 // load", "; 12 games cut short"). Where it is too wide, in this order: the
 // rate goes ("(3.87 GB)"), then the size with its brackets, then the
 // positions, then the time; the games and the games that failed or were cut

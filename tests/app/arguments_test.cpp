@@ -107,6 +107,24 @@ TEST(Arguments, SelectionValues) {
     EXPECT_TRUE(Read({"g.pgn", "-e"}).options.selection.IsEmpty());
 }
 
+// --sample keeps its bound exactly (P x 2^64, rounded up), none for a P
+// that keeps every key; --seed is any 32-bit number.
+TEST(Arguments, KeyValues) {
+    const Arguments a = Read({"g.pgn", "--unique", "--sample=.5", "--seed", "4294967295"});
+    ASSERT_EQ(a.action, Arguments::Action::kConvert) << a.reason;
+    EXPECT_TRUE(a.options.keys.unique);
+    EXPECT_EQ(a.options.keys.sampleBelow, std::uint64_t{1} << 63);
+    EXPECT_EQ(a.options.keys.seed, 4294967295u);
+    const Arguments b = Read({"g.pgn", "--sample=1.000"});
+    ASSERT_EQ(b.action, Arguments::Action::kConvert) << b.reason;
+    EXPECT_FALSE(b.options.keys.unique);
+    EXPECT_FALSE(b.options.keys.sampleBelow);
+    EXPECT_EQ(b.options.keys.seed, 0u);
+    EXPECT_TRUE(Read({"g.pgn", "-e"}).options.keys.IsEmpty());
+    EXPECT_FALSE(Read({"g.pgn", "--sample=1"}).options.keys.sampleBelow);
+    EXPECT_EQ(Read({"g.pgn", "--sample=00.25"}).options.keys.sampleBelow, std::uint64_t{1} << 62);
+}
+
 // The habits of the first argument, and what is still a file name.
 TEST(Arguments, FileName) {
     struct Case {

@@ -24,6 +24,7 @@
 #include "app/export_options.h"
 #include "app/game_loop.h"
 #include "app/input_chunks.h"
+#include "app/key_selection.h"
 #include "app/run_decider.h"
 #include "app/segment_record.h"
 #include "app/test_sources.h"
@@ -110,6 +111,12 @@ ExportOptions Switches(const std::string& letters) {
             options.filter.maxPly = 40;
         }
         if (c == 'x') options.legalEnPassant = true;
+        // Each position once, a sample of them.
+        if (c == 'u') options.keys.unique = true;
+        if (c == 'r') {
+            options.keys.sampleBelow = SampleBound("0.4");
+            options.keys.seed = 7;
+        }
     }
     return options;
 }
@@ -178,6 +185,16 @@ TEST(ParallelRunTest, TrainingFormats) {
     const char* const trainingSets[] = {"cgk", "cgvlk", "pk", "pvlk", "cgqnxk", "cgwl"};
     ExpectSameAsOneThread(AllFixtures(), "all fixtures", false, trainingSets);
     ExpectSameAsOneThread(FixtureText("training.pgn"), "training.pgn", false, trainingSets);
+}
+
+// Each position once: the first in input order is written, whatever
+// segment it falls in and whichever thread reads it first; a sample keeps the
+// same positions. The fixtures repeat positions across games and segments
+// (every game's first positions, one game after another).
+TEST(ParallelRunTest, UniqueAndSample) {
+    const char* const keySets[] = {"uk", "uevlk", "rbvlk", "urevlk", "ucgvlk", "upvlk", "uqnxk"};
+    ExpectSameAsOneThread(AllFixtures(), "all fixtures", false, keySets);
+    ExpectSameAsOneThread(FixtureText("training.pgn"), "training.pgn", false, keySets);
 }
 
 // Tag pairs inside comments, where the cuts fall: some segments begin with a

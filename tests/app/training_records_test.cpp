@@ -121,7 +121,7 @@ TEST(TrainingRecords, GameNumbersPutInWhereRowsAreWrittenOut) {
     const std::string longTag(CConsole::kLongLine, 'x');
     {
         CConsole console(out.Fd(), err.Fd());
-        const CCsvGameNumbers numbers;
+        CCsvGameNumbers numbers;
         numbers.WriteLines("f,1,e4,e2e4,,1,,a,b,?,?,?\nf,2,e5,e7e5,,-1,,a,b,?,?,?\n", 7, console);
         numbers.WriteLongLine("f,3,,,,1,," + longTag, 12345678901, console);
         // A line just short of a long one, made long by its number.

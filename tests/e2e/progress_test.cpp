@@ -333,4 +333,36 @@ TEST(ProgressLine, ASelectionShowsTheGamesSelectedOfThoseRead) {
     }
 }
 
+// A run that writes each position once counts the distinct positions kept,
+// and its summary shows them, on one thread and on several.
+TEST(ProgressLine, EachPositionOnceShowsTheDistinctPositions) {
+    for (const char* threads : {"-j1", "-j2"}) {
+        SCOPED_TRACE(threads);
+        TerminalSetup setup;
+        setup.args = {"-", "--unique", threads};
+        setup.feed = std::vector<std::string>(25, kGame);
+        const TerminalResult run = RunOnTerminal(setup);
+        const RunResult plain = RunWithoutTerminal(setup);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out, plain.out);
+        std::string unexpected;
+        const std::vector<std::string> rows = Rows(Screen(run.terminal, &unexpected));
+        EXPECT_EQ(unexpected, "");
+        ASSERT_EQ(rows.size(), 1u) << run.terminal;
+        // The lines of one game: the others repeat them.
+        const std::int64_t distinct = Lines(plain.out);
+        EXPECT_EQ(Lines(RunWithoutTerminal([&] {
+                            TerminalSetup one = setup;
+                            one.args = {"-"};
+                            one.feed = {kGame};
+                            return one;
+                        }())
+                            .out),
+                  distinct);
+        EXPECT_TRUE(IsSummary(rows[0], "25 games", std::to_string(distinct) + " distinct positions",
+                              FormatSize(static_cast<std::int64_t>(Joined(setup.feed).size())), ""))
+            << rows[0];
+    }
+}
+
 }  // namespace

@@ -89,6 +89,11 @@ TEST(E2eThreads, ManySegmentsFromAFile) {
     ExpectSameWithThreads(dir.Path(), {"many.pgn"});
     ExpectSameWithThreads(dir.Path(), {"many.pgn", "-k"});
     ExpectSameWithThreads(dir.Path(), {"many.pgn", "-e", "-v", "-l", "-k", "-w"});
+    // Each position once: its first line in input order, whichever segment
+    // holds it; the repeats of the fixtures fall in every segment.
+    ExpectSameWithThreads(dir.Path(), {"many.pgn", "-v", "-l", "-k", "--unique"});
+    ExpectSameWithThreads(dir.Path(), {"many.pgn", "-e", "-v", "-k", "--unique", "--sample=0.4", "--seed=9"});
+    ExpectSameWithThreads(dir.Path(), {"many.pgn", "-v", "-k", "--format=csv", "-g", "--unique"});
 }
 
 TEST(E2eThreads, ManySegmentsWithCarriageReturns) {

@@ -187,6 +187,15 @@ TEST(ProgressLineText, TheSummary) {
               "movetrace: 2 games, 1 position in 0:02 (2.50 kB, 1.2 kB/s); 12 games cut short");
     EXPECT_EQ(SummaryText(Figures(2500, 2, 1, 1, 1), 2),
               "movetrace: 2 games, 1 position in 0:02 (2.50 kB, 1.2 kB/s); 1 game failed to load, 1 cut short");
+    // Each position once: the distinct positions kept in place of the lines.
+    ProgressFigures figures = Figures(3870000000, 1234567, 98200000);
+    figures.distinct = 61300000;
+    EXPECT_EQ(SummaryText(figures, 42),
+              "movetrace: 1,234,567 games, 61.3 M distinct positions in 0:42 (3.87 GB, 92 MB/s)");
+    figures.distinct = 1;
+    EXPECT_EQ(SummaryText(figures, 42), "movetrace: 1,234,567 games, 1 distinct position in 0:42 (3.87 GB, 92 MB/s)");
+    figures.distinct = 0;
+    EXPECT_EQ(SummaryText(figures, 42), "movetrace: 1,234,567 games, 0 distinct positions in 0:42 (3.87 GB, 92 MB/s)");
 }
 
 // A run that selects games: those selected (written, or failed to load) of
