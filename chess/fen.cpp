@@ -355,6 +355,7 @@ bool CPosition::SetFromFen(const std::string& fen, bool chess960Rules) {
     const int32_t fullMove = std::max(ReadCounter(in, 1), int32_t{1});
 
     std::memcpy(board, newBoard, sizeof board);
+    SyncSquareSets();
     whiteToMove = white;
     std::copy(std::begin(rights), std::end(rights), castling);
     chess960 = chess960Rules;

@@ -4,6 +4,8 @@
 // the copy asked whether the mover's king is attacked. Most moves cannot
 // change the king's safety, and for them the answer is known without the
 // copy; IsLegal tells them apart, and gives the copy's answer in every case.
+#include <bit>
+
 #include "chess/board_scan.h"
 #include "chess/position.h"
 
@@ -19,12 +21,26 @@ uint64_t CPosition::PinAlong(int d, uint64_t occupied) const {
     return IsPieceOf(code, !mover) && SlidesAlong(code, d) ? uint64_t{1} << shield : 0;
 }
 
-uint64_t CPosition::PinAlong(int d) const { return PinAlong(d, Occupancy(board)); }
+uint64_t CPosition::PinAlong(int d) const { return PinAlong(d, Occupied()); }
 
+// From the enemy sliders on the king's lines: a slider pins the piece of
+// the side to move that stands alone between it and the king.
 uint64_t CPosition::PinnedPieces() const {
-    const uint64_t occupied = Occupancy(board);
+    const bool mover = whiteToMove;
+    const int king = kingSquare[mover ? 1 : 0];
+    const int sign = mover ? -1 : 1;  // the sign of the enemy pieces
+    const uint64_t queens = SquaresHolding(sign * QUEEN);
+    uint64_t snipers = ((SquaresHolding(sign * ROOK) | queens) & kLineMask[static_cast<std::size_t>(king)]) |
+                       ((SquaresHolding(sign * BISHOP) | queens) & kDiagonalMask[static_cast<std::size_t>(king)]);
+    const uint64_t occupied = Occupied();
     uint64_t pinned = 0;
-    for (int d = 0; d < 8; ++d) pinned |= PinAlong(d, occupied);
+    for (; snipers != 0; snipers &= snipers - 1) {
+        const int square = std::countr_zero(snipers);
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | square)];
+        const uint64_t between = occupied & SquaresBetween(king, square, static_cast<int>(line & 7));
+        if (between != 0 && (between & (between - 1)) == 0 && IsPieceOf(board[std::countr_zero(between)], mover))
+            pinned |= between;
+    }
     return pinned;
 }
 
@@ -99,9 +115,8 @@ void CPosition::GenerateLegalMoves(CMoveFrame& frame) const {
 
 void CPosition::GeneratePieceMoves(int pieceCode, CMoveFrame& frame) const {
     if (pieceCode == EMPTY || pieceCode < -KING || pieceCode > KING) return;
-    for (int square = 0; square < 64; ++square) {
-        if (board[square] == pieceCode) GenerateMovesFrom(square, pieceCode, frame);
-    }
+    for (uint64_t squares = SquaresHolding(pieceCode); squares != 0; squares &= squares - 1)
+        GenerateMovesFrom(std::countr_zero(squares), pieceCode, frame);
 }
 
 void CPosition::GenerateLegalPieceMoves(int pieceCode, CMoveFrame& frame) const {
@@ -154,7 +169,7 @@ bool CPosition::GivesCheckAlongLines(Move move, int king, int placed, int taken)
     const bool mover = whiteToMove;
     const uint32_t toward = g_attackTable[static_cast<std::size_t>(to << 6 | king)];
     const uint32_t kind = kPieceAttackBits[placed + 6];
-    uint64_t occupied = (Occupancy(board) | uint64_t{1} << to) & ~(uint64_t{1} << from);
+    uint64_t occupied = (Occupied() | uint64_t{1} << to) & ~(uint64_t{1} << from);
     if (taken >= 0) occupied &= ~(uint64_t{1} << taken);
     auto sliderAlong = [&](int d) {
         const uint64_t line = occupied & kRayMask[d][static_cast<std::size_t>(king)];

@@ -23,6 +23,12 @@ CPosition::CPosition()
       fullMoveNumber(1),
       kingSquare{60, 4} {
     std::copy(std::begin(kStartBoard), std::end(kStartBoard), board);
+    SyncSquareSets();
+}
+
+void CPosition::SyncSquareSets() {
+    std::fill(std::begin(squareSets), std::end(squareSets), uint64_t{0});
+    for (int square = 0; square < 64; ++square) squareSets[board[square] + 6] |= uint64_t{1} << square;
 }
 
 namespace {
@@ -54,7 +60,7 @@ void CPosition::MakeMove(Move move) {
     const int from = move.From();
     const int to = move.To();
     const int piece = board[from];
-    board[from] = EMPTY;
+    SetSquare(from, EMPTY);
     int placed = piece;
 
     // Tests rather than a switch: the piece that moves is hard to foresee, and
@@ -66,7 +72,7 @@ void CPosition::MakeMove(Move move) {
         if (move.IsPromotion()) {
             placed = sign * move.Promotion();
         } else if (to == oldEp) {
-            board[to - 8 * sign] = EMPTY;
+            SetSquare(to - 8 * sign, EMPTY);
         }
         // Deliberate: the square is recorded whenever an enemy pawn stands beside, even a pinned one.
         if (to - from == 16 * sign) {
@@ -83,8 +89,8 @@ void CPosition::MakeMove(Move move) {
         // king is off its origin already, and lands below). The rook moves
         // only while its right is set.
         if (move.IsCastling() && castling[move.CastlingRight()]) {
-            board[castlingRook[move.CastlingRight()]] = EMPTY;
-            board[(to & 56) + (move.IsKingSideCastling() ? 5 : 3)] = white ? ROOK : -ROOK;
+            SetSquare(castlingRook[move.CastlingRight()], EMPTY);
+            SetSquare((to & 56) + (move.IsKingSideCastling() ? 5 : 3), white ? ROOK : -ROOK);
         }
         kingSquare[white ? 1 : 0] = to;
         castling[side] = false;
@@ -98,5 +104,5 @@ void CPosition::MakeMove(Move move) {
 
     whiteToMove = !whiteToMove;
     fullMoveNumber += static_cast<int32_t>(whiteToMove & (fullMoveNumber < kMaxCounter));
-    board[to] = placed;
+    SetSquare(to, placed);
 }

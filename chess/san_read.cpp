@@ -251,8 +251,8 @@ bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const 
     if (IsPieceOf(target, white)) return false;
     const int code = white ? type : -type;
     const int captured = PieceTypeOf(target);
-    const uint64_t occupied = Occupancy(board);
-    uint64_t origins = SquaresHolding(board, code) &
+    const uint64_t occupied = Occupied();
+    uint64_t origins = SquaresHolding(code) &
                        kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)] &
                        OriginSquares(origin);
     int found = 0;

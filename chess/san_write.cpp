@@ -15,7 +15,7 @@
 int CPosition::OriginHint(int from, int to, const CheckFacts& known) const {
     const int code = board[from];
     if (!IsPieceOf(code, whiteToMove) || IsPieceOf(board[to], whiteToMove)) return kNoSquare;
-    const uint64_t others = SquaresHolding(board, code) & ~(uint64_t{1} << from);
+    const uint64_t others = SquaresHolding(code) & ~(uint64_t{1} << from);
     if ((others & kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)]) == 0)
         return kNoSquare;
     CMoveList scratch(256, 2);
