@@ -1,8 +1,10 @@
 #include "chess/position.h"
 
 #include <algorithm>
+#include <array>
 
-const int32_t kStartBoard[64] = {
+// Declared extern in the header, so that it has one definition.
+constexpr int32_t kStartBoard[64] = {
     4,  2,  3,  5,  6,  3,  2,  4,   //
     1,  1,  1,  1,  1,  1,  1,  1,   //
     0,  0,  0,  0,  0,  0,  0,  0,   //
@@ -12,6 +14,17 @@ const int32_t kStartBoard[64] = {
     -1, -1, -1, -1, -1, -1, -1, -1,  //
     -4, -2, -3, -5, -6, -3, -2, -4,
 };
+
+namespace {
+
+constexpr auto kStartSquareSets = [] {
+    std::array<uint64_t, 13> sets{};
+    for (int square = 0; square < 64; ++square)
+        sets[static_cast<std::size_t>(kStartBoard[square] + 6)] |= uint64_t{1} << square;
+    return sets;
+}();
+
+}  // namespace
 
 CPosition::CPosition()
     : whiteToMove(true),
@@ -23,7 +36,7 @@ CPosition::CPosition()
       fullMoveNumber(1),
       kingSquare{60, 4} {
     std::copy(std::begin(kStartBoard), std::end(kStartBoard), board);
-    SyncSquareSets();
+    std::copy(kStartSquareSets.begin(), kStartSquareSets.end(), squareSets);
 }
 
 void CPosition::SyncSquareSets() {

@@ -84,9 +84,9 @@ TEST_P(FenWriterMethodTest, OddRecordsAndCounters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, FenWriterMethodTest,
-                         ::testing::Values(CFenWriter::Method::kFastest, CFenWriter::Method::kChangedRanks),
+                         ::testing::Values(CFenWriter::Method::kFastest, CFenWriter::Method::kSquareBySquare),
                          [](const auto& info) {
-                             return info.param == CFenWriter::Method::kFastest ? "Fastest" : "ChangedRanks";
+                             return info.param == CFenWriter::Method::kFastest ? "Fastest" : "SquareBySquare";
                          });
 
 }  // namespace
