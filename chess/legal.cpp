@@ -138,24 +138,27 @@ bool CPosition::GivesCheck(Move move) const {
     const int to = move.To();
     const int code = board[from];
     const bool mover = whiteToMove;
+    const int king = kingSquare[mover ? 0 : 1];
+    // Most moves are a plain move of a piece of the mover's (no castling,
+    // promotion or en passant, and not onto the king) that lands where it
+    // cannot reach the king even on an empty board, from an origin on no
+    // line with the king.
+    constexpr uint32_t kSpecialOrPromotion = Move::kSpecialFlag | 7u << 20;
+    if ((move.Code() & kSpecialOrPromotion) == 0 && to != king && to != epSquare && IsPieceOf(code, mover) &&
+        (g_attackTable[static_cast<std::size_t>(to << 6 | king)] & kPieceAttackBits[code + 6]) == 0 &&
+        (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0)
+        return false;
+
     const int sign = mover ? 1 : -1;
     const bool kingMove = code == KING || code == -KING;
     if (move.IsNull() || !IsPieceOf(code, mover) || from == to || PieceTypeOf(board[to]) == KING ||
         (kingMove && move.IsCastling()))
         return GivesCheckOnCopy(move);
-    const int king = kingSquare[mover ? 0 : 1];
 
     // The board after the move, as MakeMove leaves it.
     const bool pawn = code == PAWN || code == -PAWN;
     const int placed = pawn && move.IsPromotion() ? sign * move.Promotion() : code;
     const int taken = pawn && !move.IsPromotion() && to == epSquare ? to - 8 * sign : -1;
-    // Most moves land where the piece cannot reach the king even on an empty
-    // board, from an origin on no line with the king.
-    const uint32_t toward = g_attackTable[static_cast<std::size_t>(to << 6 | king)];
-    const uint32_t kind = kPieceAttackBits[placed + 6];
-    if (taken < 0 && (toward & kind) == 0 &&
-        (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0)
-        return false;
     return GivesCheckAlongLines(move, king, placed, taken);
 }
 

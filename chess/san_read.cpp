@@ -175,8 +175,19 @@ bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts&
     return ReadCommonSan(text, move, known) || SanToMoveByGeneration(text, move, known);
 }
 
+namespace {
+
+// The general form for a text that the common forms leave undecided, out of
+// line: the string it needs is then made only there.
+[[gnu::noinline]] bool ReadSanByGeneration(const CPosition& position, std::string_view text, Move& move,
+                                           const CheckFacts& known) {
+    return position.SanToMoveByGeneration(std::string(text), move, known);
+}
+
+}  // namespace
+
 bool CPosition::ReadSan(std::string_view text, Move& move, const CheckFacts& known) const {
-    return ReadCommonSan(text, move, known) || SanToMoveByGeneration(std::string(text), move, known);
+    return ReadCommonSan(text, move, known) || ReadSanByGeneration(*this, text, move, known);
 }
 
 namespace {
