@@ -214,6 +214,15 @@ constexpr auto kLeadingPieceType = [] {
     return types;
 }();
 
+// Out of check, a piece other than the king that stands on no line with
+// its king (on `king`) is never pinned, and its move is legal, but en
+// passant, which also empties the square of the taken pawn: the answer of
+// IsLegal for such a move without asking it.
+inline bool IsPlainlyLegal(int king, int from, const CheckFacts& known) {
+    return known.sideToMoveInCheck == CheckFacts::kNo &&
+           (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0;
+}
+
 // A check suffix from p on ends the text: nothing, "+", "#" or "++".
 inline bool EndsWithCheckSuffix(const char* p, const char* end) {
     const std::size_t n = static_cast<std::size_t>(end - p);
@@ -250,19 +259,31 @@ bool CPosition::ReadKingStepSan(std::string_view text, Move& move, const CheckFa
 // of the code that reach the square on an empty board, where the text
 // allows, a slider only when nothing stands between; one of them legal.
 bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const CheckFacts& known) const {
-    SanInput in{text.data() + 1, text.data() + text.size()};
-    int origin = ReadDesignator(in);
-    if (in.Peek() == 'x') ++in.p;
-    int to = ReadDesignator(in);
-    // A single designator is the destination.
-    if (origin != kNoSquare && to == kNoSquare) std::swap(origin, to);
-    if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, in.end)) return false;
+    int origin = kNoSquare;
+    int to;
+    // Most texts name the destination alone ("Nf3", "Nxf3", "Qe2+"): read
+    // straight; the others by designators.
+    const char* p = text.data() + 1;
+    const char* const end = text.data() + text.size();
+    if (p != end && *p == 'x') ++p;
+    if (end - p >= 2 && IsFileChar(p[0]) && IsRankChar(p[1]) && EndsWithCheckSuffix(p + 2, end)) {
+        to = (p[1] - '1') * 8 + (p[0] - 'a');
+    } else {
+        SanInput in{text.data() + 1, end};
+        origin = ReadDesignator(in);
+        if (in.Peek() == 'x') ++in.p;
+        to = ReadDesignator(in);
+        // A single designator is the destination.
+        if (origin != kNoSquare && to == kNoSquare) std::swap(origin, to);
+        if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, in.end)) return false;
+    }
     const bool white = whiteToMove;
     const int target = board[to];
     if (IsPieceOf(target, white)) return false;
     const int code = white ? type : -type;
     const int captured = PieceTypeOf(target);
     const uint64_t occupied = Occupied();
+    const int king = kingSquare[white ? 1 : 0];
     uint64_t origins = SquaresHolding(code) &
                        kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)] &
                        OriginSquares(origin);
@@ -273,7 +294,8 @@ bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const 
         const uint64_t between =
             (line & kAttackQueen) != 0 ? SquaresBetween(to, square, static_cast<int>(line & 7)) : 0;
         const Move candidate = Move::Make(square, to, type, captured);
-        if ((occupied & between) == 0 && IsLegal(candidate, known, nullptr)) {
+        if ((occupied & between) != 0) continue;
+        if (IsPlainlyLegal(king, square, known) || IsLegal(candidate, known, nullptr)) {
             ++found;
             move = candidate;
         }
@@ -314,16 +336,19 @@ bool CPosition::ReadPawnSan(std::string_view text, Move& move, const CheckFacts&
         const int from = PawnPushOrigin(white, to);
         if (from < 0) return false;
         move = Move::Make(from, to, PAWN, EMPTY, promotion != 0, promotion);
-        return IsLegal(move, known, nullptr);
+        return IsPlainlyLegal(kingSquare[white ? 1 : 0], from, known) || IsLegal(move, known, nullptr);
     }
     const int from = PawnCaptureOrigin(white, to, fromFile - FileOf(to));
     if (from < 0 || board[from] != (white ? PAWN : -PAWN)) return false;
     const bool enemy = IsPieceOf(target, !white);
     const bool enPassant = IsEnPassantTarget(white, to);
     if (enemy == enPassant) return false;  // neither, or a record that holds both
-    move = enPassant ? Move::Make(from, to, PAWN, PAWN, true)
-                     : Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion);
-    return IsLegal(move, known, nullptr);
+    if (enPassant) {
+        move = Move::Make(from, to, PAWN, PAWN, true);
+        return IsLegal(move, known, nullptr);
+    }
+    move = Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion);
+    return (to != epSquare && IsPlainlyLegal(kingSquare[white ? 1 : 0], from, known)) || IsLegal(move, known, nullptr);
 }
 
 // Castling texts are read alike in both rule sets: the castling of that side
