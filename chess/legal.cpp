@@ -85,24 +85,76 @@ void CPosition::FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) c
     }
 }
 
+namespace {
+
+// The pieces of the side not to move that attack the square `king` (that of
+// the king of the side to move): the answer of the attack test, as a set.
+uint64_t CheckersOf(const CPosition& position, int king) {
+    const int sign = position.whiteToMove ? -1 : 1;  // the sign of the enemy pieces
+    const auto reaching = [&](int type) {
+        const int code = sign * type;
+        return position.SquaresHolding(code) &
+               kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(king)];
+    };
+    // A pawn's pushes are no attacks.
+    const uint64_t kingFile = uint64_t{0x0101010101010101} << FileOf(king);
+    uint64_t checkers = reaching(KNIGHT) | reaching(KING) | (reaching(PAWN) & ~kingFile);
+    const uint64_t queens = position.SquaresHolding(sign * QUEEN);
+    uint64_t sliders =
+        ((position.SquaresHolding(sign * ROOK) | queens) & kLineMask[static_cast<std::size_t>(king)]) |
+        ((position.SquaresHolding(sign * BISHOP) | queens) & kDiagonalMask[static_cast<std::size_t>(king)]);
+    const uint64_t occupied = position.Occupied();
+    for (; sliders != 0; sliders &= sliders - 1) {
+        const int square = std::countr_zero(sliders);
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | square)];
+        if ((occupied & SquaresBetween(king, square, static_cast<int>(line & 7))) == 0)
+            checkers |= uint64_t{1} << square;
+    }
+    return checkers;
+}
+
+}  // namespace
+
 // The king's own moves are tried first: they are the cheapest to test, and
 // in check the likeliest to be legal.
 bool CPosition::HasLegalMove(bool inCheck) const {
     CMoveList scratch(256, 2);
     CMoveFrame pseudo(scratch, 0);
     const int king = kingSquare[whiteToMove ? 1 : 0];
+    // The destinations that the other moves may have; all squares but where
+    // the check narrows them.
+    uint64_t targets = ~uint64_t{0};
     if (king >= 0 && king < 64 && board[king] == (whiteToMove ? KING : -KING)) {
         GenerateKingMoves(king, pseudo);
         for (int i = 0; i < pseudo.GetCount(); ++i)
             if (IsLegal(pseudo.GetAt(i), CheckFacts{CheckFacts::Of(inCheck), CheckFacts::kUnknown}, nullptr))
                 return true;
         pseudo.Clear();
+        // In check, a move other than the king's ends the check only when it
+        // takes the checking piece, stands between it and the king, or takes
+        // en passant (which also empties a square), where the copy decides;
+        // from two pieces only en passant can.
+        const uint64_t checkers = inCheck ? CheckersOf(*this, king) : 0;
+        if (checkers != 0) {
+            const uint64_t enPassant = epSquare >= 0 && epSquare <= 63 ? uint64_t{1} << epSquare : 0;
+            if ((checkers & (checkers - 1)) != 0) {
+                targets = enPassant;
+            } else {
+                const int checker = std::countr_zero(checkers);
+                const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | checker)];
+                targets = checkers | enPassant;
+                if ((line & kAttackQueen) != 0) targets |= SquaresBetween(king, checker, static_cast<int>(line & 7));
+            }
+            if (targets == 0) return false;
+        }
     }
     GenerateMoves(pseudo);
     const CheckFacts known{CheckFacts::Of(inCheck), CheckFacts::kUnknown};
     const uint64_t pinned = PinnedPieces();
-    for (int i = 0; i < pseudo.GetCount(); ++i)
-        if (IsLegal(pseudo.GetAt(i), known, &pinned)) return true;
+    for (int i = 0; i < pseudo.GetCount(); ++i) {
+        const Move move = pseudo.GetAt(i);
+        if ((targets >> move.To() & 1) != 0 && IsLegal(move, known, &pinned)) return true;
+    }
     return false;
 }
 

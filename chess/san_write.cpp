@@ -67,7 +67,12 @@ void CPosition::AppendSan(std::string& out, Move move) const {
         // square: only the pawn behind a square pushes onto it, and the
         // pawns that take on a square stand on other files, which a pawn's
         // capture names anyway.
-        const bool mayHaveRivals = type != KING && (type != PAWN || to == epSquare);
+        // Most moves have no rival even on an empty board: asked here, so that
+        // only the others call OriginHint.
+        const bool mayHaveRivals =
+            type != KING && (type != PAWN || to == epSquare) &&
+            (SquaresHolding(code) & ~(uint64_t{1} << from) &
+             kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)]) != 0;
         int hint = mayHaveRivals ? OriginHint(from, to, known) : kNoSquare;
         const bool capture = board[to] != EMPTY || move.IsEnPassant();
         if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
