@@ -214,13 +214,20 @@ constexpr auto kLeadingPieceType = [] {
     return types;
 }();
 
-// Out of check, a piece other than the king that stands on no line with
-// its king (on `king`) is never pinned, and its move is legal, but en
-// passant, which also empties the square of the taken pawn: the answer of
-// IsLegal for such a move without asking it.
-inline bool IsPlainlyLegal(int king, int from, const CheckFacts& known) {
-    return known.sideToMoveInCheck == CheckFacts::kNo &&
-           (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0;
+// Out of check, a move of a piece other than the king (but en passant,
+// which also empties the square of the taken pawn) is legal unless the piece
+// is pinned, which needs an enemy slider of the line's kind on the ray from
+// the king (on `king`) through the piece's square: true when there is none,
+// the answer of IsLegal without asking it; false when IsLegal must decide.
+inline bool IsPlainlyLegal(const CPosition& position, int king, int from, const CheckFacts& known) {
+    if (known.sideToMoveInCheck != CheckFacts::kNo) return false;
+    const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | from)];
+    if ((line & kAttackQueen) == 0) return true;
+    const int d = static_cast<int>(line & 7);
+    const int sign = position.whiteToMove ? -1 : 1;  // the sign of the enemy pieces
+    const uint64_t sliders =
+        position.SquaresHolding(sign * QUEEN) | position.SquaresHolding(sign * ((d & 1) != 0 ? BISHOP : ROOK));
+    return (sliders & kRayMask[static_cast<std::size_t>(d)][static_cast<std::size_t>(king)]) == 0;
 }
 
 // A check suffix from p on ends the text: nothing, "+", "#" or "++".
@@ -295,7 +302,7 @@ bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const 
             (line & kAttackQueen) != 0 ? SquaresBetween(to, square, static_cast<int>(line & 7)) : 0;
         const Move candidate = Move::Make(square, to, type, captured);
         if ((occupied & between) != 0) continue;
-        if (IsPlainlyLegal(king, square, known) || IsLegal(candidate, known, nullptr)) {
+        if (IsPlainlyLegal(*this, king, square, known) || IsLegal(candidate, known, nullptr)) {
             ++found;
             move = candidate;
         }
@@ -336,7 +343,7 @@ bool CPosition::ReadPawnSan(std::string_view text, Move& move, const CheckFacts&
         const int from = PawnPushOrigin(white, to);
         if (from < 0) return false;
         move = Move::Make(from, to, PAWN, EMPTY, promotion != 0, promotion);
-        return IsPlainlyLegal(kingSquare[white ? 1 : 0], from, known) || IsLegal(move, known, nullptr);
+        return IsPlainlyLegal(*this, kingSquare[white ? 1 : 0], from, known) || IsLegal(move, known, nullptr);
     }
     const int from = PawnCaptureOrigin(white, to, fromFile - FileOf(to));
     if (from < 0 || board[from] != (white ? PAWN : -PAWN)) return false;
@@ -348,7 +355,8 @@ bool CPosition::ReadPawnSan(std::string_view text, Move& move, const CheckFacts&
         return IsLegal(move, known, nullptr);
     }
     move = Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion);
-    return (to != epSquare && IsPlainlyLegal(kingSquare[white ? 1 : 0], from, known)) || IsLegal(move, known, nullptr);
+    return (to != epSquare && IsPlainlyLegal(*this, kingSquare[white ? 1 : 0], from, known)) ||
+           IsLegal(move, known, nullptr);
 }
 
 // Castling texts are read alike in both rule sets: the castling of that side
