@@ -193,13 +193,21 @@ bool CPosition::GivesCheck(Move move) const {
     const int king = kingSquare[mover ? 0 : 1];
     // Most moves are a plain move of a piece of the mover's (no castling,
     // promotion or en passant, and not onto the king) that lands where it
-    // cannot reach the king even on an empty board, from an origin on no
-    // line with the king.
+    // cannot reach the king even on an empty board, and opens no line: its
+    // origin is on no line with the king, or no other slider of the mover's
+    // of that line's kind stands on the king's ray through it.
     constexpr uint32_t kSpecialOrPromotion = Move::kSpecialFlag | 7u << 20;
     if ((move.Code() & kSpecialOrPromotion) == 0 && to != king && to != epSquare && IsPieceOf(code, mover) &&
-        (g_attackTable[static_cast<std::size_t>(to << 6 | king)] & kPieceAttackBits[code + 6]) == 0 &&
-        (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0)
-        return false;
+        (g_attackTable[static_cast<std::size_t>(to << 6 | king)] & kPieceAttackBits[code + 6]) == 0) {
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | from)];
+        if ((line & kAttackQueen) == 0) return false;
+        const int d = static_cast<int>(line & 7);
+        const int own = mover ? 1 : -1;
+        const uint64_t sliders = SquaresHolding(own * QUEEN) | SquaresHolding(own * ((d & 1) != 0 ? BISHOP : ROOK));
+        if ((sliders & ~(uint64_t{1} << from) &
+             kRayMask[static_cast<std::size_t>(d)][static_cast<std::size_t>(king)]) == 0)
+            return false;
+    }
 
     const int sign = mover ? 1 : -1;
     const bool kingMove = code == KING || code == -KING;
