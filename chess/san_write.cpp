@@ -18,19 +18,24 @@ int CPosition::OriginHint(int from, int to, const CheckFacts& known) const {
     const uint64_t others = SquaresHolding(code) & ~(uint64_t{1} << from);
     if ((others & kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)]) == 0)
         return kNoSquare;
-    CMoveList scratch(256, 2);
-    CMoveFrame moves(scratch, 0);
-    GeneratePieceMovesTo(code, to, moves);
-    int hint = kNoSquare;
-    for (int i = 0; i < moves.GetCount(); ++i) {
-        const Move rival = moves.GetAt(i);
-        if (rival.From() == from || !IsLegal(rival, known, nullptr)) continue;
-        if (FileOf(rival.From()) != FileOf(from))
-            hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
-        else
-            hint = CarriesFile(hint) ? from : RankDesignator(RankOf(from));
-    }
-    return hint;
+    // The generation out of line, so that the common answer above needs no
+    // room for the list.
+    const auto byGeneration = [&]() __attribute__((noinline)) {
+        CMoveList scratch(256, 2);
+        CMoveFrame moves(scratch, 0);
+        GeneratePieceMovesTo(code, to, moves);
+        int hint = kNoSquare;
+        for (int i = 0; i < moves.GetCount(); ++i) {
+            const Move rival = moves.GetAt(i);
+            if (rival.From() == from || !IsLegal(rival, known, nullptr)) continue;
+            if (FileOf(rival.From()) != FileOf(from))
+                hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
+            else
+                hint = CarriesFile(hint) ? from : RankDesignator(RankOf(from));
+        }
+        return hint;
+    };
+    return byGeneration();
 }
 
 std::string CPosition::MoveToSan(Move move) const {
@@ -67,12 +72,7 @@ void CPosition::AppendSan(std::string& out, Move move) const {
         // square: only the pawn behind a square pushes onto it, and the
         // pawns that take on a square stand on other files, which a pawn's
         // capture names anyway.
-        // Most moves have no rival even on an empty board: asked here, so that
-        // only the others call OriginHint.
-        const bool mayHaveRivals =
-            type != KING && (type != PAWN || to == epSquare) &&
-            (SquaresHolding(code) & ~(uint64_t{1} << from) &
-             kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)]) != 0;
+        const bool mayHaveRivals = type != KING && (type != PAWN || to == epSquare);
         int hint = mayHaveRivals ? OriginHint(from, to, known) : kNoSquare;
         const bool capture = board[to] != EMPTY || move.IsEnPassant();
         if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
