@@ -246,7 +246,7 @@ private:
     // queen move to a full square with at most a file, rank or square as
     // origin, and a pawn push or capture. True, with the move, when the text
     // has such a form and exactly one legal move fits it (the answer of the
-    // general form then); false when the general form has to decide.
+    // general form then); for any other text, the general form's answer.
     bool ReadCommonSan(std::string_view text, Move& move, const CheckFacts& known) const;
     bool ReadKingStepSan(std::string_view text, Move& move, const CheckFacts& known) const;
     bool ReadPieceSan(int type, std::string_view text, Move& move, const CheckFacts& known) const;

@@ -172,7 +172,7 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
 bool CPosition::SanToMove(const std::string& text, Move& move) const { return SanToMove(text, move, CheckFacts()); }
 
 bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts& known) const {
-    return ReadCommonSan(text, move, known) || SanToMoveByGeneration(text, move, known);
+    return ReadCommonSan(text, move, known);
 }
 
 namespace {
@@ -187,7 +187,7 @@ namespace {
 }  // namespace
 
 bool CPosition::ReadSan(std::string_view text, Move& move, const CheckFacts& known) const {
-    return ReadCommonSan(text, move, known) || ReadSanByGeneration(*this, text, move, known);
+    return ReadCommonSan(text, move, known);
 }
 
 namespace {
@@ -239,7 +239,8 @@ inline bool EndsWithCheckSuffix(const char* p, const char* end) {
 }  // namespace
 
 bool CPosition::ReadCommonSan(std::string_view text, Move& move, const CheckFacts& known) const {
-    if (text.size() < 2) return false;
+    const auto general = [&] { return ReadSanByGeneration(*this, text, move, known); };
+    if (text.size() < 2) return general();
     const int type = kLeadingPieceType[static_cast<unsigned char>(text[0])];
     if (type == KING) return ReadKingStepSan(text, move, known);
     if (type != EMPTY) return ReadPieceSan(type, text, move, known);
@@ -249,23 +250,25 @@ bool CPosition::ReadCommonSan(std::string_view text, Move& move, const CheckFact
 // "Kf1" or "Kxf1", from the king square. A move of two files may be
 // castling, which the general form reads.
 bool CPosition::ReadKingStepSan(std::string_view text, Move& move, const CheckFacts& known) const {
+    const auto general = [&] { return ReadSanByGeneration(*this, text, move, known); };
     const char* p = text.data() + 1;
     const char* const end = text.data() + text.size();
     if (p != end && *p == 'x') ++p;
-    if (end - p < 2 || !IsFileChar(p[0]) || !IsRankChar(p[1]) || !EndsWithCheckSuffix(p + 2, end)) return false;
+    if (end - p < 2 || !IsFileChar(p[0]) || !IsRankChar(p[1]) || !EndsWithCheckSuffix(p + 2, end)) return general();
     const bool white = whiteToMove;
     const int to = (p[1] - '1') * 8 + (p[0] - 'a');
     const int from = kingSquare[white ? 1 : 0];
-    if (from < 0 || from > 63 || board[from] != (white ? KING : -KING) || IsPieceOf(board[to], white)) return false;
-    if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKing) == 0) return false;
+    if (from < 0 || from > 63 || board[from] != (white ? KING : -KING) || IsPieceOf(board[to], white)) return general();
+    if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKing) == 0) return general();
     move = Move::Make(from, to, KING, PieceTypeOf(board[to]));
-    return IsLegal(move, known, nullptr);
+    return IsLegal(move, known, nullptr) || general();
 }
 
 // The letter, an origin designator, "x", the destination square: the pieces
 // of the code that reach the square on an empty board, where the text
 // allows, a slider only when nothing stands between; one of them legal.
 bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const CheckFacts& known) const {
+    const auto general = [&] { return ReadSanByGeneration(*this, text, move, known); };
     int origin = kNoSquare;
     int to;
     // Most texts name the destination alone ("Nf3", "Nxf3", "Qe2+"): read
@@ -282,11 +285,11 @@ bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const 
         to = ReadDesignator(in);
         // A single designator is the destination.
         if (origin != kNoSquare && to == kNoSquare) std::swap(origin, to);
-        if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, in.end)) return false;
+        if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, in.end)) return general();
     }
     const bool white = whiteToMove;
     const int target = board[to];
-    if (IsPieceOf(target, white)) return false;
+    if (IsPieceOf(target, white)) return general();
     const int code = white ? type : -type;
     const int captured = PieceTypeOf(target);
     const uint64_t occupied = Occupied();
@@ -307,56 +310,58 @@ bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const 
             move = candidate;
         }
     }
-    return found == 1;
+    return found == 1 || general();
 }
 
 // "e4", "exd5", either with "=Q" (or R, B, N) on the last rank.
 bool CPosition::ReadPawnSan(std::string_view text, Move& move, const CheckFacts& known) const {
+    const auto general = [&] { return ReadSanByGeneration(*this, text, move, known); };
     const char* p = text.data();
     const char* const end = p + text.size();
-    if (!IsFileChar(p[0])) return false;
+    if (!IsFileChar(p[0])) return general();
     const bool white = whiteToMove;
     const int fromFile = p[0] - 'a';
     const bool capture = p[1] == 'x';
     if (capture) {
-        if (end - p < 4 || !IsFileChar(p[2]) || !IsRankChar(p[3])) return false;
+        if (end - p < 4 || !IsFileChar(p[2]) || !IsRankChar(p[3])) return general();
         p += 2;
     } else if (!IsRankChar(p[1])) {
-        return false;
+        return general();
     }
     const int to = (p[1] - '1') * 8 + (p[0] - 'a');
     p += 2;
     int promotion = 0;
     if (end - p >= 2 && p[0] == '=') {
         promotion = p[1] == 'Q' ? QUEEN : p[1] == 'R' ? ROOK : p[1] == 'B' ? BISHOP : p[1] == 'N' ? KNIGHT : EMPTY;
-        if (promotion == EMPTY) return false;
+        if (promotion == EMPTY) return general();
         p += 2;
     }
-    if (!EndsWithCheckSuffix(p, end)) return false;
+    if (!EndsWithCheckSuffix(p, end)) return general();
     // A pawn move onto the last rank names its promotion, and no other does.
-    if ((RankOf(to) == (white ? 7 : 0)) != (promotion != 0)) return false;
+    if ((RankOf(to) == (white ? 7 : 0)) != (promotion != 0)) return general();
     const int target = board[to];
     if (!capture) {
         // A text without "x" fits captures onto the square too: onto a piece,
         // or en passant onto an empty square.
-        if (target != EMPTY || to == epSquare) return false;
+        if (target != EMPTY || to == epSquare) return general();
         const int from = PawnPushOrigin(white, to);
-        if (from < 0) return false;
+        if (from < 0) return general();
         move = Move::Make(from, to, PAWN, EMPTY, promotion != 0, promotion);
-        return IsPlainlyLegal(*this, kingSquare[white ? 1 : 0], from, known) || IsLegal(move, known, nullptr);
+        return IsPlainlyLegal(*this, kingSquare[white ? 1 : 0], from, known) || IsLegal(move, known, nullptr) ||
+               general();
     }
     const int from = PawnCaptureOrigin(white, to, fromFile - FileOf(to));
-    if (from < 0 || board[from] != (white ? PAWN : -PAWN)) return false;
+    if (from < 0 || board[from] != (white ? PAWN : -PAWN)) return general();
     const bool enemy = IsPieceOf(target, !white);
     const bool enPassant = IsEnPassantTarget(white, to);
-    if (enemy == enPassant) return false;  // neither, or a record that holds both
+    if (enemy == enPassant) return general();  // neither, or a record that holds both
     if (enPassant) {
         move = Move::Make(from, to, PAWN, PAWN, true);
-        return IsLegal(move, known, nullptr);
+        return IsLegal(move, known, nullptr) || general();
     }
     move = Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion);
     return (to != epSquare && IsPlainlyLegal(*this, kingSquare[white ? 1 : 0], from, known)) ||
-           IsLegal(move, known, nullptr);
+           IsLegal(move, known, nullptr) || general();
 }
 
 // Castling texts are read alike in both rule sets: the castling of that side
