@@ -241,6 +241,13 @@ inline bool EndsWithCheckSuffix(const char* p, const char* end) {
 bool CPosition::ReadCommonSan(std::string_view text, Move& move, const CheckFacts& known) const {
     const auto general = [&] { return ReadSanByGeneration(*this, text, move, known); };
     if (text.size() < 2) return general();
+    // Castling as games write it, straight to its reader, as the general
+    // form would take it.
+    if (text[0] == 'O') {
+        const std::string_view side = text.back() == '+' || text.back() == '#' ? text.substr(0, text.size() - 1) : text;
+        if (side == "O-O") return ReadCastlingSan(true, move, known);
+        if (side == "O-O-O") return ReadCastlingSan(false, move, known);
+    }
     const int type = kLeadingPieceType[static_cast<unsigned char>(text[0])];
     if (type == KING) return ReadKingStepSan(text, move, known);
     if (type != EMPTY) return ReadPieceSan(type, text, move, known);
