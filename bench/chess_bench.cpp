@@ -75,7 +75,7 @@ void BM_FenWriter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FenWriter<CFenWriter::Method::kFastest>)->Name("BM_FenWriter");
-BENCHMARK(BM_FenWriter<CFenWriter::Method::kSquareBySquare>)->Name("BM_FenWriterSquareBySquare");
+BENCHMARK(BM_FenWriter<CFenWriter::Method::kChangedRanks>)->Name("BM_FenWriterChangedRanks");
 
 // The reader as the parser calls it (the common forms straight to their
 // candidates), and its general form alone, which generates them.

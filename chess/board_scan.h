@@ -11,6 +11,10 @@
 
 #include "chess/geometry.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The squares beyond each square along each direction, up to the edge.
 inline constexpr auto kRayMask = [] {
     std::array<std::array<uint64_t, 64>, 8> masks{};
@@ -82,6 +86,17 @@ constexpr uint64_t SquaresFromTo(int from, int to) {
     const int low = from < to ? from : to, high = from < to ? to : from;
     return (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
 }
+
+#if defined(__SSE2__)
+// The codes of 16 squares as 16 bytes. The packs saturate, so every code of
+// -6..6 stays itself and no other code becomes 0.
+inline __m128i PackSquares(const int32_t* squares) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(squares);
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
+    return _mm_packs_epi16(low, high);
+}
+#endif
 
 // The nearest square of `squares` along direction d from a square, where
 // `squares` holds only squares of that ray and is not empty. Directions 0-3

@@ -1,93 +1,59 @@
 #include "chess/fen_writer.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 
+#include "chess/board_scan.h"
 #include "chess/fen_text.h"
 #include "chess/piece_letters.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(MOVETRACE_RANK_SHUFFLE)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <tmmintrin.h>
+#define MOVETRACE_RANK_SHUFFLE 1
 #endif
 
-CFenWriter::CFenWriter(Method method) : m_pieceSets{}, m_rankText{}, m_rankLength{} {
-    // Every square empty: each rank is "8".
-    for (int rank = 0; rank < 8; ++rank) {
-        m_rankText[rank][0] = '8';
-        m_rankText[rank][1] = '/';
-        m_rankLength[rank] = 1;
-    }
-#if defined(MOVETRACE_RANK_SHUFFLE)
-    m_bShuffle = method == Method::kFastest && __builtin_cpu_supports("ssse3");
-#else
-    (void)method;
-#endif
-}
+namespace {
 
-// A square changed when it joined or left the set of some piece code. The
-// empty squares need no set of their own here: a square that holds no
-// piece in either position is in no set of either.
-[[gnu::always_inline]] inline unsigned CFenWriter::ChangedRanks(const CPosition& position) {
-    const uint64_t* sets = position.squareSets;
+// No square holds this code, so every rank is written on first use.
+constexpr int8_t kUnwritten = 0x7f;
+
+// Packs the board's codes into bytes (saturating; every code fits), stores
+// them in `packed`, and returns one bit per square whose byte differs from
+// what `packed` held before; `occupied` gets one bit per square that holds a
+// piece.
+uint64_t PackAndCompare(const int32_t* board, int8_t* packed, uint64_t& occupied) {
 #if defined(__SSE2__)
-    __m128i changed = _mm_setzero_si128();
-    for (int i = 0; i < 12; i += 2) {
-        // Codes -6..-1 at 0..5 in both; 1..6 at 7..12 in the position's.
-        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sets + (i < 6 ? i : i + 1)));
-        __m128i* before = reinterpret_cast<__m128i*>(m_pieceSets + i);
-        changed = _mm_or_si128(changed, _mm_xor_si128(now, _mm_load_si128(before)));
-        _mm_store_si128(before, now);
+    uint64_t changed = 0;
+    occupied = 0;
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i bytes = PackSquares(board + i);
+        __m128i* old = reinterpret_cast<__m128i*>(packed + i);
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_loadu_si128(old))));
+        _mm_storeu_si128(old, bytes);
+        changed |= static_cast<uint64_t>(~same & 0xffffu) << i;
+        const unsigned empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        occupied |= static_cast<uint64_t>(~empty & 0xffffu) << i;
     }
-    changed = _mm_or_si128(changed, _mm_srli_si128(changed, 8));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128()))) & 0xffu;
+    return changed;
 #else
     uint64_t changed = 0;
-    for (int i = 0; i < 12; ++i) {
-        const uint64_t now = sets[i < 6 ? i : i + 1];
-        changed |= now ^ m_pieceSets[i];
-        m_pieceSets[i] = now;
+    occupied = 0;
+    for (int i = 0; i < 64; ++i) {
+        occupied |= static_cast<uint64_t>(board[i] != 0) << i;
+        const int32_t code = board[i] < -128 ? -128 : board[i] > 127 ? 127 : board[i];
+        changed |= static_cast<uint64_t>(packed[i] != code) << i;
+        packed[i] = static_cast<int8_t>(code);
     }
-    unsigned ranks = 0;
-    for (int rank = 0; rank < 8; ++rank) ranks |= static_cast<unsigned>((changed >> (rank * 8) & 0xff) != 0) << rank;
-    return ranks;
+    return changed;
 #endif
 }
 
-[[gnu::always_inline]] inline char* CFenWriter::CopyRanks(char* p) const {
-    for (int rank = 7; rank > 0; --rank) {
-        // A fixed-size copy; what lies past the rank's text and its slash is
-        // overwritten.
-        std::memcpy(p, m_rankText[rank], 16);
-        p += m_rankLength[rank] + 1;
-    }
-    std::memcpy(p, m_rankText[0], 16);
-    return p + m_rankLength[0];
-}
-
-char* CFenWriter::WritePlacementSquareBySquare(const CPosition& position, char* p) {
-    const uint64_t occupied = position.Occupied();
-    // Most moves change one or two ranks.
-    for (unsigned ranks = ChangedRanks(position); ranks != 0; ranks &= ranks - 1) {
-        const int rank = std::countr_zero(ranks);
-        int length;
-        const uint64_t text =
-            FenRankText(position.board + rank * 8, static_cast<unsigned>(occupied >> (rank * 8)) & 0xff, length);
-        std::memcpy(m_rankText[rank], &text, 8);
-        m_rankText[rank][length] = '/';
-        m_rankLength[rank] = static_cast<uint8_t>(length);
-    }
-    return CopyRanks(p);
-}
-
 #if defined(MOVETRACE_RANK_SHUFFLE)
-// A rank's text with byte shuffles (SSSE3): the letters of its eight
-// squares from one table, gathered into the places its layout gives, over
-// the layout's digits.
-char* CFenWriter::WritePlacementByShuffle(const CPosition& position, char* p) {
+// The whole placement field from the board, with byte shuffles (SSSE3): the
+// letters of 16 squares at a time from one table, and each rank's text
+// gathered from its letters into the places its layout gives, over the
+// layout's digits. Stores eight bytes for each rank, as the rank texts do.
+[[gnu::target("ssse3")]] char* WritePlacementByShuffle(const int32_t* board, char* p) {
     alignas(16) static constexpr auto kLetterTable = [] {
         std::array<uint8_t, 16> letters{};
         for (int code = -6; code <= 6; ++code)
@@ -95,35 +61,70 @@ char* CFenWriter::WritePlacementByShuffle(const CPosition& position, char* p) {
                 code == EMPTY ? 0 : static_cast<uint8_t>(PieceCodeLetter(code));
         return letters;
     }();
-    // The occupied squares of each rank, a byte a rank.
-    uint8_t occupied[8];
-    const uint64_t squares = position.Occupied();
-    std::memcpy(occupied, &squares, 8);
     const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(kLetterTable.data()));
-    for (unsigned ranks = ChangedRanks(position); ranks != 0; ranks &= ranks - 1) {
-        const auto rank = static_cast<std::size_t>(std::countr_zero(ranks));
-        const __m128i* codes = reinterpret_cast<const __m128i*>(position.board) + 2 * rank;
-        // The packs saturate, so every code of -6..6 stays itself.
-        const __m128i words = _mm_packs_epi32(_mm_loadu_si128(codes), _mm_loadu_si128(codes + 1));
-        const __m128i letters = _mm_shuffle_epi8(table, _mm_add_epi8(_mm_packs_epi16(words, words), _mm_set1_epi8(6)));
-        const FenRankLayout& layout = kFenRankLayouts[occupied[rank]];
+    const __m128i six = _mm_set1_epi8(6);
+    __m128i letters[4];
+    unsigned occupied[4];
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = PackSquares(board + 16 * i);
+        letters[i] = _mm_shuffle_epi8(table, _mm_add_epi8(bytes, six));
+        occupied[i] = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & 0xffffu;
+    }
+    for (int rank = 7; rank >= 0; --rank) {
+        const int block = rank >> 1;
+        const unsigned mask = (occupied[block] >> (rank & 1) * 8) & 0xffu;
+        const __m128i rankLetters = (rank & 1) != 0 ? _mm_srli_si128(letters[block], 8) : letters[block];
+        const FenRankLayout& layout = kFenRankLayouts[mask];
         const __m128i places = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.files));
         const __m128i digits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&layout.digits));
-        char* slot = m_rankText[rank];
-        _mm_store_si128(reinterpret_cast<__m128i*>(slot), _mm_or_si128(_mm_shuffle_epi8(letters, places), digits));
-        const std::size_t length = layout.length;
-        slot[length] = '/';
-        m_rankLength[rank] = static_cast<uint8_t>(length);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_shuffle_epi8(rankLetters, places), digits));
+        p += layout.length;
+        // The slash is stored after every rank and kept after all but the last.
+        *p = '/';
+        p += rank > 0;
     }
-    return CopyRanks(p);
+    return p;
 }
 #endif
 
+}  // namespace
+
+CFenWriter::CFenWriter(Method method) : m_rankText{}, m_rankLength{} {
+    for (int8_t& code : m_board) code = kUnwritten;
+#if defined(MOVETRACE_RANK_SHUFFLE)
+    m_bShuffle = method == Method::kFastest && __builtin_cpu_supports("ssse3");
+#else
+    (void)method;
+#endif
+}
+
 char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
 #if defined(MOVETRACE_RANK_SHUFFLE)
-    if (m_bShuffle) return WriteFenState(position, WritePlacementByShuffle(position, p));
+    if (m_bShuffle) return WriteFenState(position, WritePlacementByShuffle(position.board, p));
 #endif
-    return WriteFenState(position, WritePlacementSquareBySquare(position, p));
+    uint64_t occupied;
+    const uint64_t changed = PackAndCompare(position.board, m_board, occupied);
+    // One bit per rank with a changed square: only those are written anew,
+    // one loop turn each (most moves change one or two ranks).
+    uint64_t ranks = (changed | changed >> 1 | changed >> 2 | changed >> 3 | changed >> 4 | changed >> 5 |
+                      changed >> 6 | changed >> 7) &
+                     0x0101010101010101u;
+    for (; ranks != 0; ranks &= ranks - 1) {
+        const int rank = std::countr_zero(ranks) >> 3;
+        int length;
+        m_rankText[rank] =
+            FenRankText(position.board + rank * 8, static_cast<unsigned>(occupied >> (rank * 8)), length);
+        m_rankLength[rank] = static_cast<uint8_t>(length);
+    }
+    for (int rank = 7; rank >= 0; --rank) {
+        // A fixed-size copy; what lies past the rank's text is overwritten.
+        std::memcpy(p, &m_rankText[rank], 8);
+        p += m_rankLength[rank];
+        // The slash is stored after every rank and kept after all but the last.
+        *p = '/';
+        p += rank > 0;
+    }
+    return WriteFenState(position, p);
 }
 
 static_assert(CFenWriter::kRoomNeeded >= kMaxFenLength + 16);

@@ -84,9 +84,9 @@ TEST_P(FenWriterMethodTest, OddRecordsAndCounters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, FenWriterMethodTest,
-                         ::testing::Values(CFenWriter::Method::kFastest, CFenWriter::Method::kSquareBySquare),
+                         ::testing::Values(CFenWriter::Method::kFastest, CFenWriter::Method::kChangedRanks),
                          [](const auto& info) {
-                             return info.param == CFenWriter::Method::kFastest ? "Fastest" : "SquareBySquare";
+                             return info.param == CFenWriter::Method::kFastest ? "Fastest" : "ChangedRanks";
                          });
 
 }  // namespace
