@@ -1,9 +1,8 @@
-// Scanning the board along lines with one word of occupied squares.
-//
-// Occupancy packs the 64 squares of a board into a bit mask (bit n set when
-// square n holds a piece). With the masks of the squares beyond a square
-// along each direction, the nearest piece in a direction is one bit scan
-// instead of a walk over the empty squares in between.
+// Scanning the board along lines with sets of squares, one bit a square
+// (bit n for square n; see CPosition::squareSets). With the masks of the
+// squares beyond a square along each direction, the nearest piece in a
+// direction is one bit scan instead of a walk over the empty squares in
+// between.
 #pragma once
 
 #include <array>
@@ -54,6 +53,26 @@ constexpr auto kReachingOrigins = [] {
     return origins;
 }();
 
+// For each square, the squares from which a piece of the attack kind
+// `kind` attacks it on an empty board.
+constexpr std::array<uint64_t, 64> AttackOriginsOf(uint32_t kind) {
+    std::array<uint64_t, 64> origins{};
+    for (int to = 0; to < 64; ++to)
+        for (int from = 0; from < 64; ++from)
+            if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kind) != 0)
+                origins[static_cast<std::size_t>(to)] |= uint64_t{1} << from;
+    return origins;
+}
+
+inline constexpr auto kKnightOrigins = AttackOriginsOf(kAttackKnight);
+inline constexpr auto kKingOrigins = AttackOriginsOf(kAttackKing);
+inline constexpr auto kWhitePawnOrigins = AttackOriginsOf(kAttackWhitePawn);
+inline constexpr auto kBlackPawnOrigins = AttackOriginsOf(kAttackBlackPawn);
+// The squares along the ranks and files through each square, and along its
+// diagonals (the square itself not included).
+inline constexpr auto kLineMask = AttackOriginsOf(kAttackRook);
+inline constexpr auto kDiagonalMask = AttackOriginsOf(kAttackBishop);
+
 // The squares strictly between two squares on one line (a rank, file or
 // diagonal), where `d` is the direction from `from` toward `to` as the attack
 // table gives it.
@@ -78,41 +97,6 @@ inline __m128i PackSquares(const int32_t* squares) {
     return _mm_packs_epi16(low, high);
 }
 #endif
-
-// One bit per square that holds a piece.
-inline uint64_t Occupancy(const int32_t* board) {
-#if defined(__SSE2__)
-    uint64_t occupied = 0;
-    const __m128i zero = _mm_setzero_si128();
-    for (int i = 0; i < 64; i += 16) {
-        const __m128i bytes = PackSquares(board + i);
-        const unsigned empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
-        occupied |= static_cast<uint64_t>(~empty & 0xffffu) << i;
-    }
-    return occupied;
-#else
-    uint64_t occupied = 0;
-    for (int i = 0; i < 64; ++i) occupied |= static_cast<uint64_t>(board[i] != 0) << i;
-    return occupied;
-#endif
-}
-
-// One bit per square that holds the piece code `code` (-6..6).
-inline uint64_t SquaresHolding(const int32_t* board, int code) {
-#if defined(__SSE2__)
-    uint64_t squares = 0;
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(code));
-    for (int i = 0; i < 64; i += 16) {
-        const __m128i bytes = PackSquares(board + i);
-        squares |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << i;
-    }
-    return squares;
-#else
-    uint64_t squares = 0;
-    for (int i = 0; i < 64; ++i) squares |= static_cast<uint64_t>(board[i] == code) << i;
-    return squares;
-#endif
-}
 
 // The nearest square of `squares` along direction d from a square, where
 // `squares` holds only squares of that ray and is not empty. Directions 0-3

@@ -64,12 +64,16 @@ inline char* WriteEnPassantField(const CPosition& position, char* p) {
     return p;
 }
 
-// The castling field of a Chess960 position in X-FEN (the letters of
-// standard FEN for a right of the outermost rook, the rook's file letter,
-// upper case for white, for an inner one), then the en-passant field. Kept
-// out of line: the standard field is written on every line.
-[[gnu::noinline, gnu::cold]] char* WriteChess960RightsAndEnPassant(const CPosition& position, char* p) {
+}  // namespace
+
+// The castling field in X-FEN: the letters of standard FEN for a right of
+// the outermost rook, the rook's file letter, upper case for white, for an
+// inner one.
+char* WriteChess960State(const CPosition& position, char* p) {
     static constexpr char kCastleLetters[] = "KQkq";
+    *p++ = ' ';
+    *p++ = position.whiteToMove ? 'w' : 'b';
+    *p++ = ' ';
     char* const rights = p;
     for (int i = 0; i < 4; ++i) {
         if (!position.castling[i]) continue;
@@ -80,47 +84,6 @@ inline char* WriteEnPassantField(const CPosition& position, char* p) {
     }
     if (p == rights) *p++ = '-';
     return WriteEnPassantField(position, p);
-}
-
-// The castling field of standard chess for each set of rights (bit i for
-// castling[i]), as four bytes and the length of the text in them.
-struct RightsText {
-    char text[4];
-    uint8_t length;
-};
-
-constexpr auto kRightsTexts = [] {
-    std::array<RightsText, 16> texts{};
-    for (int rights = 0; rights < 16; ++rights) {
-        RightsText& field = texts[static_cast<std::size_t>(rights)];
-        for (int i = 0; i < 4; ++i)
-            if ((rights >> i & 1) != 0) field.text[field.length++] = "KQkq"[i];
-        if (field.length == 0) field.text[field.length++] = '-';
-    }
-    return texts;
-}();
-
-}  // namespace
-
-char* WriteFenState(const CPosition& position, char* p) {
-    *p++ = ' ';
-    *p++ = position.whiteToMove ? 'w' : 'b';
-    *p++ = ' ';
-    if (position.chess960) [[unlikely]]
-        return WriteChess960RightsAndEnPassant(position, p);
-    const unsigned rights =
-        static_cast<unsigned>(position.castling[0]) | static_cast<unsigned>(position.castling[1]) << 1 |
-        static_cast<unsigned>(position.castling[2]) << 2 | static_cast<unsigned>(position.castling[3]) << 3;
-    const RightsText& field = kRightsTexts[rights];
-    std::memcpy(p, field.text, 4);
-    return WriteEnPassantField(position, p + field.length);
-}
-
-char* WriteFenCounters(const CPosition& position, char* p) {
-    *p++ = ' ';
-    p = WriteDecimal(p, position.halfMoveClock);
-    *p++ = ' ';
-    return WriteDecimal(p, position.fullMoveNumber);
 }
 
 char* CPosition::WriteFenPosition(char* p) const {
@@ -355,6 +318,7 @@ bool CPosition::SetFromFen(const std::string& fen, bool chess960Rules) {
     const int32_t fullMove = std::max(ReadCounter(in, 1), int32_t{1});
 
     std::memcpy(board, newBoard, sizeof board);
+    SyncSquareSets();
     whiteToMove = white;
     std::copy(std::begin(rights), std::end(rights), castling);
     chess960 = chess960Rules;

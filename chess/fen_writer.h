@@ -22,10 +22,10 @@ public:
     enum class Method { kFastest, kChangedRanks };
     explicit CFenWriter(Method method = Method::kFastest);
 
-    // The room WriteFen and WriteFenPosition need at p. Each rank is stored as
-    // eight bytes, of which its text may be only one, so they may store up to
-    // 7 bytes past the end they return, bytes that mean nothing; kRoomNeeded
-    // holds the longest text and those 7 bytes.
+    // The room WriteFen and WriteFenPosition need at p. Ranks and fields are
+    // stored in blocks of up to 16 bytes, of which the text may be only one,
+    // so they may store up to 15 bytes past the end they return, bytes that
+    // mean nothing; kRoomNeeded holds the longest text and those bytes.
     static constexpr std::size_t kRoomNeeded = 160;
 
     // All six FEN fields, written at p; returns the end.

@@ -4,6 +4,8 @@
 // the copy asked whether the mover's king is attacked. Most moves cannot
 // change the king's safety, and for them the answer is known without the
 // copy; IsLegal tells them apart, and gives the copy's answer in every case.
+#include <bit>
+
 #include "chess/board_scan.h"
 #include "chess/position.h"
 
@@ -19,12 +21,26 @@ uint64_t CPosition::PinAlong(int d, uint64_t occupied) const {
     return IsPieceOf(code, !mover) && SlidesAlong(code, d) ? uint64_t{1} << shield : 0;
 }
 
-uint64_t CPosition::PinAlong(int d) const { return PinAlong(d, Occupancy(board)); }
+uint64_t CPosition::PinAlong(int d) const { return PinAlong(d, Occupied()); }
 
+// From the enemy sliders on the king's lines: a slider pins the piece of
+// the side to move that stands alone between it and the king.
 uint64_t CPosition::PinnedPieces() const {
-    const uint64_t occupied = Occupancy(board);
+    const bool mover = whiteToMove;
+    const int king = kingSquare[mover ? 1 : 0];
+    const int sign = mover ? -1 : 1;  // the sign of the enemy pieces
+    const uint64_t queens = SquaresHolding(sign * QUEEN);
+    uint64_t snipers = ((SquaresHolding(sign * ROOK) | queens) & kLineMask[static_cast<std::size_t>(king)]) |
+                       ((SquaresHolding(sign * BISHOP) | queens) & kDiagonalMask[static_cast<std::size_t>(king)]);
+    const uint64_t occupied = Occupied();
     uint64_t pinned = 0;
-    for (int d = 0; d < 8; ++d) pinned |= PinAlong(d, occupied);
+    for (; snipers != 0; snipers &= snipers - 1) {
+        const int square = std::countr_zero(snipers);
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | square)];
+        const uint64_t between = occupied & SquaresBetween(king, square, static_cast<int>(line & 7));
+        if (between != 0 && (between & (between - 1)) == 0 && IsPieceOf(board[std::countr_zero(between)], mover))
+            pinned |= between;
+    }
     return pinned;
 }
 
@@ -69,24 +85,76 @@ void CPosition::FilterLegal(CMoveFrame& pseudo, CMoveFrame& out, bool inCheck) c
     }
 }
 
+namespace {
+
+// The pieces of the side not to move that attack the square `king` (that of
+// the king of the side to move): the answer of the attack test, as a set.
+uint64_t CheckersOf(const CPosition& position, int king) {
+    const int sign = position.whiteToMove ? -1 : 1;  // the sign of the enemy pieces
+    const auto reaching = [&](int type) {
+        const int code = sign * type;
+        return position.SquaresHolding(code) &
+               kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(king)];
+    };
+    // A pawn's pushes are no attacks.
+    const uint64_t kingFile = uint64_t{0x0101010101010101} << FileOf(king);
+    uint64_t checkers = reaching(KNIGHT) | reaching(KING) | (reaching(PAWN) & ~kingFile);
+    const uint64_t queens = position.SquaresHolding(sign * QUEEN);
+    uint64_t sliders =
+        ((position.SquaresHolding(sign * ROOK) | queens) & kLineMask[static_cast<std::size_t>(king)]) |
+        ((position.SquaresHolding(sign * BISHOP) | queens) & kDiagonalMask[static_cast<std::size_t>(king)]);
+    const uint64_t occupied = position.Occupied();
+    for (; sliders != 0; sliders &= sliders - 1) {
+        const int square = std::countr_zero(sliders);
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | square)];
+        if ((occupied & SquaresBetween(king, square, static_cast<int>(line & 7))) == 0)
+            checkers |= uint64_t{1} << square;
+    }
+    return checkers;
+}
+
+}  // namespace
+
 // The king's own moves are tried first: they are the cheapest to test, and
 // in check the likeliest to be legal.
 bool CPosition::HasLegalMove(bool inCheck) const {
     CMoveList scratch(256, 2);
     CMoveFrame pseudo(scratch, 0);
     const int king = kingSquare[whiteToMove ? 1 : 0];
+    // The destinations that the other moves may have; all squares but where
+    // the check narrows them.
+    uint64_t targets = ~uint64_t{0};
     if (king >= 0 && king < 64 && board[king] == (whiteToMove ? KING : -KING)) {
         GenerateKingMoves(king, pseudo);
         for (int i = 0; i < pseudo.GetCount(); ++i)
             if (IsLegal(pseudo.GetAt(i), CheckFacts{CheckFacts::Of(inCheck), CheckFacts::kUnknown}, nullptr))
                 return true;
         pseudo.Clear();
+        // In check, a move other than the king's ends the check only when it
+        // takes the checking piece, stands between it and the king, or takes
+        // en passant (which also empties a square), where the copy decides;
+        // from two pieces only en passant can.
+        const uint64_t checkers = inCheck ? CheckersOf(*this, king) : 0;
+        if (checkers != 0) {
+            const uint64_t enPassant = epSquare >= 0 && epSquare <= 63 ? uint64_t{1} << epSquare : 0;
+            if ((checkers & (checkers - 1)) != 0) {
+                targets = enPassant;
+            } else {
+                const int checker = std::countr_zero(checkers);
+                const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | checker)];
+                targets = checkers | enPassant;
+                if ((line & kAttackQueen) != 0) targets |= SquaresBetween(king, checker, static_cast<int>(line & 7));
+            }
+            if (targets == 0) return false;
+        }
     }
     GenerateMoves(pseudo);
     const CheckFacts known{CheckFacts::Of(inCheck), CheckFacts::kUnknown};
     const uint64_t pinned = PinnedPieces();
-    for (int i = 0; i < pseudo.GetCount(); ++i)
-        if (IsLegal(pseudo.GetAt(i), known, &pinned)) return true;
+    for (int i = 0; i < pseudo.GetCount(); ++i) {
+        const Move move = pseudo.GetAt(i);
+        if ((targets >> move.To() & 1) != 0 && IsLegal(move, known, &pinned)) return true;
+    }
     return false;
 }
 
@@ -99,9 +167,8 @@ void CPosition::GenerateLegalMoves(CMoveFrame& frame) const {
 
 void CPosition::GeneratePieceMoves(int pieceCode, CMoveFrame& frame) const {
     if (pieceCode == EMPTY || pieceCode < -KING || pieceCode > KING) return;
-    for (int square = 0; square < 64; ++square) {
-        if (board[square] == pieceCode) GenerateMovesFrom(square, pieceCode, frame);
-    }
+    for (uint64_t squares = SquaresHolding(pieceCode); squares != 0; squares &= squares - 1)
+        GenerateMovesFrom(std::countr_zero(squares), pieceCode, frame);
 }
 
 void CPosition::GenerateLegalPieceMoves(int pieceCode, CMoveFrame& frame) const {
@@ -123,24 +190,35 @@ bool CPosition::GivesCheck(Move move) const {
     const int to = move.To();
     const int code = board[from];
     const bool mover = whiteToMove;
+    const int king = kingSquare[mover ? 0 : 1];
+    // Most moves are a plain move of a piece of the mover's (no castling,
+    // promotion or en passant, and not onto the king) that lands where it
+    // cannot reach the king even on an empty board, and opens no line: its
+    // origin is on no line with the king, or no other slider of the mover's
+    // of that line's kind stands on the king's ray through it.
+    constexpr uint32_t kSpecialOrPromotion = Move::kSpecialFlag | 7u << 20;
+    if ((move.Code() & kSpecialOrPromotion) == 0 && to != king && to != epSquare && IsPieceOf(code, mover) &&
+        (g_attackTable[static_cast<std::size_t>(to << 6 | king)] & kPieceAttackBits[code + 6]) == 0) {
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | from)];
+        if ((line & kAttackQueen) == 0) return false;
+        const int d = static_cast<int>(line & 7);
+        const int own = mover ? 1 : -1;
+        const uint64_t sliders = SquaresHolding(own * QUEEN) | SquaresHolding(own * ((d & 1) != 0 ? BISHOP : ROOK));
+        if ((sliders & ~(uint64_t{1} << from) &
+             kRayMask[static_cast<std::size_t>(d)][static_cast<std::size_t>(king)]) == 0)
+            return false;
+    }
+
     const int sign = mover ? 1 : -1;
     const bool kingMove = code == KING || code == -KING;
     if (move.IsNull() || !IsPieceOf(code, mover) || from == to || PieceTypeOf(board[to]) == KING ||
         (kingMove && move.IsCastling()))
         return GivesCheckOnCopy(move);
-    const int king = kingSquare[mover ? 0 : 1];
 
     // The board after the move, as MakeMove leaves it.
     const bool pawn = code == PAWN || code == -PAWN;
     const int placed = pawn && move.IsPromotion() ? sign * move.Promotion() : code;
     const int taken = pawn && !move.IsPromotion() && to == epSquare ? to - 8 * sign : -1;
-    // Most moves land where the piece cannot reach the king even on an empty
-    // board, from an origin on no line with the king.
-    const uint32_t toward = g_attackTable[static_cast<std::size_t>(to << 6 | king)];
-    const uint32_t kind = kPieceAttackBits[placed + 6];
-    if (taken < 0 && (toward & kind) == 0 &&
-        (g_attackTable[static_cast<std::size_t>(king << 6 | from)] & kAttackQueen) == 0)
-        return false;
     return GivesCheckAlongLines(move, king, placed, taken);
 }
 
@@ -154,7 +232,7 @@ bool CPosition::GivesCheckAlongLines(Move move, int king, int placed, int taken)
     const bool mover = whiteToMove;
     const uint32_t toward = g_attackTable[static_cast<std::size_t>(to << 6 | king)];
     const uint32_t kind = kPieceAttackBits[placed + 6];
-    uint64_t occupied = (Occupancy(board) | uint64_t{1} << to) & ~(uint64_t{1} << from);
+    uint64_t occupied = (Occupied() | uint64_t{1} << to) & ~(uint64_t{1} << from);
     if (taken >= 0) occupied &= ~(uint64_t{1} << taken);
     auto sliderAlong = [&](int d) {
         const uint64_t line = occupied & kRayMask[d][static_cast<std::size_t>(king)];

@@ -20,73 +20,6 @@ inline void AddPromotions(int from, int to, int captured, CMoveFrame& frame) {
 constexpr int kBishopDirections[4] = {1, 3, 5, 7};
 constexpr int kRookDirections[4] = {0, 2, 4, 6};
 
-// The squares a knight on each square jumps to (the attack test looks from
-// the target for knights).
-struct SquareSet {
-    int count;
-    int squares[8];
-};
-
-constexpr auto kKnightJumps = [] {
-    std::array<SquareSet, 64> jumps{};
-    constexpr int kRankStep[8] = {1, 2, 2, 1, -1, -2, -2, -1};
-    constexpr int kFileStep[8] = {2, 1, -1, -2, 2, 1, -1, -2};
-    for (int square = 0; square < 64; ++square) {
-        for (int k = 0; k < 8; ++k) {
-            const int r = RankOf(square) + kRankStep[k], f = FileOf(square) + kFileStep[k];
-            if (r >= 0 && r < 8 && f >= 0 && f < 8) jumps[square].squares[jumps[square].count++] = r * 8 + f;
-        }
-    }
-    return jumps;
-}();
-
-// The squares along the ranks and files through each square, and along its
-// diagonals (the square itself not included).
-constexpr auto kLineMask = [] {
-    std::array<uint64_t, 64> masks{};
-    for (int square = 0; square < 64; ++square)
-        for (int d = 0; d < 8; d += 2) masks[square] |= kRayMask[d][square];
-    return masks;
-}();
-constexpr auto kDiagonalMask = [] {
-    std::array<uint64_t, 64> masks{};
-    for (int square = 0; square < 64; ++square)
-        for (int d = 1; d < 8; d += 2) masks[square] |= kRayMask[d][square];
-    return masks;
-}();
-
-// The rooks and queens, and the bishops and queens, of the pieces with sign
-// `sign`, and every occupied square, one bit a square.
-struct SliderSquares {
-    uint64_t straight = 0;
-    uint64_t diagonal = 0;
-    uint64_t occupied = 0;
-};
-
-inline void FindSliders(const int32_t* board, int sign, SliderSquares& out) {
-#if defined(__SSE2__)
-    const __m128i rook = _mm_set1_epi8(static_cast<char>(sign * ROOK));
-    const __m128i bishop = _mm_set1_epi8(static_cast<char>(sign * BISHOP));
-    const __m128i queen = _mm_set1_epi8(static_cast<char>(sign * QUEEN));
-    const __m128i zero = _mm_setzero_si128();
-    for (int i = 0; i < 64; i += 16) {
-        const __m128i bytes = PackSquares(board + i);
-        const __m128i queens = _mm_cmpeq_epi8(bytes, queen);
-        const auto mask = [](__m128i v) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); };
-        out.straight |= mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, rook), queens)) << i;
-        out.diagonal |= mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, bishop), queens)) << i;
-        out.occupied |= (~mask(_mm_cmpeq_epi8(bytes, zero)) & 0xffffu) << i;
-    }
-#else
-    for (int i = 0; i < 64; ++i) {
-        const int code = board[i];
-        out.straight |= static_cast<uint64_t>(code == sign * ROOK || code == sign * QUEEN) << i;
-        out.diagonal |= static_cast<uint64_t>(code == sign * BISHOP || code == sign * QUEEN) << i;
-        out.occupied |= static_cast<uint64_t>(code != EMPTY) << i;
-    }
-#endif
-}
-
 }  // namespace
 
 void CPosition::GenerateMovesFrom(int square, int code, CMoveFrame& frame) const {
@@ -116,9 +49,9 @@ void CPosition::GenerateMovesFrom(int square, int code, CMoveFrame& frame) const
 }
 
 void CPosition::GenerateMoves(CMoveFrame& frame) const {
-    for (int square = 0; square < 64; ++square) {
-        const int code = board[square];
-        if (IsPieceOf(code, whiteToMove)) GenerateMovesFrom(square, code, frame);
+    for (uint64_t own = SquaresOf(whiteToMove); own != 0; own &= own - 1) {
+        const int square = std::countr_zero(own);
+        GenerateMovesFrom(square, board[square], frame);
     }
 }
 
@@ -180,7 +113,7 @@ void CPosition::GenerateCastling(bool white, int from, CMoveFrame& frame) const 
     // The rights are set only while the king stands on its first rank.
     if ((from & 56) != rank) return;
     bool inCheck = false, asked = false;
-    const uint64_t occupied = Occupancy(board);
+    const uint64_t occupied = Occupied();
     for (int side = 0; side < 2; ++side) {
         const int right = (white ? 0 : 2) + side;
         if (!castling[right]) continue;
@@ -244,43 +177,22 @@ void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
 // enemy piece whether it reaches the target.
 bool CPosition::IsSquareAttacked(bool defenderWhite, int target) const {
     const int sign = defenderWhite ? -1 : 1;  // the sign of the attacking pieces
-    for (int k = 0; k < kKnightJumps[target].count; ++k)
-        if (board[kKnightJumps[target].squares[k]] == sign * KNIGHT) return true;
-
-    const int r = RankOf(target), f = FileOf(target);
-    if (defenderWhite) {
-        // Black pawns take toward rank 1, from one rank above the target.
-        if (r < 7 && ((f > 0 && board[target + 7] == -PAWN) || (f < 7 && board[target + 9] == -PAWN))) return true;
-    } else {
-        if (r > 0 && ((f < 7 && board[target - 7] == PAWN) || (f > 0 && board[target - 9] == PAWN))) return true;
-    }
-
-    // The attacking king next to the target, found by its square; in a
-    // record whose king square is not where its king stands, by looking next
-    // to the target.
-    const int attackingKing = kingSquare[defenderWhite ? 0 : 1];
-    if (attackingKing >= 0 && attackingKing < 64 && board[attackingKing] == sign * KING) {
-        if ((g_attackTable[static_cast<std::size_t>(attackingKing << 6 | target)] & kAttackKing) != 0) return true;
-    } else {
-        for (int d = 0; d < 8; ++d)
-            if (kSquaresToEdge[d][target] > 0 && board[target + kDirectionOffset[d]] == sign * KING) return true;
-    }
+    const auto t = static_cast<std::size_t>(target);
+    const uint64_t pawnOrigins = defenderWhite ? kBlackPawnOrigins[t] : kWhitePawnOrigins[t];
+    if (((kKnightOrigins[t] & SquaresHolding(sign * KNIGHT)) | (pawnOrigins & SquaresHolding(sign * PAWN)) |
+         (kKingOrigins[t] & SquaresHolding(sign * KING))) != 0)
+        return true;
 
     // The sliders of the attacker on the target's lines, each attacking when
     // nothing but the defending king stands between.
-    SliderSquares sliders;
-    FindSliders(board, sign, sliders);
-    uint64_t candidates = (sliders.straight & kLineMask[target]) | (sliders.diagonal & kDiagonalMask[target]);
+    const uint64_t queens = SquaresHolding(sign * QUEEN);
+    uint64_t candidates = ((SquaresHolding(sign * ROOK) | queens) & kLineMask[t]) |
+                          ((SquaresHolding(sign * BISHOP) | queens) & kDiagonalMask[t]);
     if (candidates == 0) return false;
-    const int defendingKing = kingSquare[defenderWhite ? 1 : 0];
-    uint64_t blockers = sliders.occupied;
-    if (defendingKing >= 0 && defendingKing < 64 && board[defendingKing] == -sign * KING)
-        blockers &= ~(uint64_t{1} << defendingKing);
-    else
-        blockers &= ~SquaresHolding(board, -sign * KING);
+    const uint64_t blockers = Occupied() & ~SquaresHolding(-sign * KING);
     for (; candidates != 0; candidates &= candidates - 1) {
         const int square = std::countr_zero(candidates);
-        const uint32_t line = g_attackTable[static_cast<std::size_t>(target << 6 | square)];
+        const uint32_t line = g_attackTable[t << 6 | static_cast<std::size_t>(square)];
         if ((blockers & SquaresBetween(target, square, static_cast<int>(line & 7))) == 0) return true;
     }
     return false;
@@ -313,24 +225,20 @@ void CPosition::GeneratePieceMovesTo(int pieceCode, int to, CMoveFrame& frame) c
     if (IsPieceOf(target, white)) return;
     const int captured = PieceTypeOf(target);
     if (type == KNIGHT) {
-        // The jumps are symmetric: the squares a knight on `to` reaches are
-        // those from which a knight reaches `to`.
-        for (int k = 0; k < kKnightJumps[to].count; ++k) {
-            const int from = kKnightJumps[to].squares[k];
-            if (board[from] == pieceCode) frame.Add(Move::Make(from, to, KNIGHT, captured));
-        }
+        for (uint64_t from = kKnightOrigins[static_cast<std::size_t>(to)] & SquaresHolding(pieceCode); from != 0;
+             from &= from - 1)
+            frame.Add(Move::Make(std::countr_zero(from), to, KNIGHT, captured));
         return;
     }
-    // A slider reaches `to` when it is the first piece seen from `to` along a
-    // line of its kind.
-    const uint32_t kind = kPieceAttackBits[pieceCode + 6];
-    const uint64_t occupied = Occupancy(board);
-    for (int d = 0; d < 8; ++d) {
-        if ((SlidersAlong(d) & kind) == 0) continue;
-        const uint64_t line = occupied & kRayMask[d][to];
-        if (line == 0) continue;
-        const int square = NearestAlong(d, line);
-        if (board[square] == pieceCode) frame.Add(Move::Make(square, to, type, captured));
+    // A slider reaches `to` from a line of its kind with nothing between.
+    const uint64_t occupied = Occupied();
+    uint64_t origins = kReachingOrigins[static_cast<std::size_t>(pieceCode + 6)][static_cast<std::size_t>(to)] &
+                       SquaresHolding(pieceCode);
+    for (; origins != 0; origins &= origins - 1) {
+        const int square = std::countr_zero(origins);
+        const uint32_t line = g_attackTable[static_cast<std::size_t>(to << 6 | square)];
+        if ((occupied & SquaresBetween(to, square, static_cast<int>(line & 7))) == 0)
+            frame.Add(Move::Make(square, to, type, captured));
     }
 }
 

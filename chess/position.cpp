@@ -1,8 +1,10 @@
 #include "chess/position.h"
 
 #include <algorithm>
+#include <array>
 
-const int32_t kStartBoard[64] = {
+// Declared extern in the header, so that it has one definition.
+constexpr int32_t kStartBoard[64] = {
     4,  2,  3,  5,  6,  3,  2,  4,   //
     1,  1,  1,  1,  1,  1,  1,  1,   //
     0,  0,  0,  0,  0,  0,  0,  0,   //
@@ -12,6 +14,17 @@ const int32_t kStartBoard[64] = {
     -1, -1, -1, -1, -1, -1, -1, -1,  //
     -4, -2, -3, -5, -6, -3, -2, -4,
 };
+
+namespace {
+
+constexpr auto kStartSquareSets = [] {
+    std::array<uint64_t, 13> sets{};
+    for (int square = 0; square < 64; ++square)
+        sets[static_cast<std::size_t>(kStartBoard[square] + 6)] |= uint64_t{1} << square;
+    return sets;
+}();
+
+}  // namespace
 
 CPosition::CPosition()
     : whiteToMove(true),
@@ -23,6 +36,12 @@ CPosition::CPosition()
       fullMoveNumber(1),
       kingSquare{60, 4} {
     std::copy(std::begin(kStartBoard), std::end(kStartBoard), board);
+    std::copy(kStartSquareSets.begin(), kStartSquareSets.end(), squareSets);
+}
+
+void CPosition::SyncSquareSets() {
+    std::fill(std::begin(squareSets), std::end(squareSets), uint64_t{0});
+    for (int square = 0; square < 64; ++square) squareSets[board[square] + 6] |= uint64_t{1} << square;
 }
 
 namespace {
@@ -39,22 +58,48 @@ inline void ClearRookRight(bool castling[4], const int8_t rooks[4], int rookCode
     }
 }
 
+// Castling moves the king and the rook of the right: the rook leaves its
+// square for the one beside the king's landing square, whoever stood where
+// before (the king is off its origin already, and lands last). The rook moves
+// only while its right is set. In Chess960 the squares may coincide, so each
+// is written in turn. Out of line: few moves castle.
+[[gnu::noinline]] void MakeCastling(CPosition& position, Move move) {
+    const int from = move.From();
+    const int to = move.To();
+    const int king = position.board[from];
+    const bool white = king > 0;
+    position.SetSquare(from, EMPTY);
+    const int right = move.CastlingRight();
+    if (position.castling[right]) {
+        position.SetSquare(position.castlingRook[right], EMPTY);
+        position.SetSquare((to & 56) + (move.IsKingSideCastling() ? 5 : 3), white ? ROOK : -ROOK);
+    }
+    position.kingSquare[white ? 1 : 0] = to;
+    const int side = white ? 0 : 2;  // the K (or k) right; Q (or q) follows
+    position.castling[side] = false;
+    position.castling[side + 1] = false;
+    if (move.Captured() != 0) {
+        ClearRookRight(position.castling, position.castlingRook, position.board[to], to);
+        position.halfMoveClock = 0;
+    }
+    position.SetSquare(to, king);
+}
+
 }  // namespace
 
 void CPosition::MakeMove(Move move) {
     const int oldEp = epSquare;
     halfMoveClock += static_cast<int32_t>(halfMoveClock < kMaxCounter);
     epSquare = -1;
+    const bool white = whiteToMove;
+    whiteToMove = !white;
 
-    if (move.IsNull()) {
-        whiteToMove = !whiteToMove;
-        return;
-    }
+    if (move.IsNull()) return;
+    fullMoveNumber += static_cast<int32_t>(!white & (fullMoveNumber < kMaxCounter));
 
     const int from = move.From();
     const int to = move.To();
     const int piece = board[from];
-    board[from] = EMPTY;
     int placed = piece;
 
     // Tests rather than a switch: the piece that moves is hard to foresee, and
@@ -66,7 +111,7 @@ void CPosition::MakeMove(Move move) {
         if (move.IsPromotion()) {
             placed = sign * move.Promotion();
         } else if (to == oldEp) {
-            board[to - 8 * sign] = EMPTY;
+            SetSquare(to - 8 * sign, EMPTY);
         }
         // Deliberate: the square is recorded whenever an enemy pawn stands beside, even a pinned one.
         if (to - from == 16 * sign) {
@@ -76,17 +121,12 @@ void CPosition::MakeMove(Move move) {
     } else if (type == ROOK) {
         ClearRookRight(castling, castlingRook, piece, from);
     } else if (type == KING) {
-        const bool white = piece > 0;
-        const int side = white ? 0 : 2;  // the K (or k) right; Q (or q) follows
-        // Castling: the rook of the right leaves its square for the one
-        // beside the king's landing square, whoever stood where before (the
-        // king is off its origin already, and lands below). The rook moves
-        // only while its right is set.
-        if (move.IsCastling() && castling[move.CastlingRight()]) {
-            board[castlingRook[move.CastlingRight()]] = EMPTY;
-            board[(to & 56) + (move.IsKingSideCastling() ? 5 : 3)] = white ? ROOK : -ROOK;
+        if (move.IsCastling()) [[unlikely]] {
+            MakeCastling(*this, move);
+            return;
         }
-        kingSquare[white ? 1 : 0] = to;
+        const int side = piece > 0 ? 0 : 2;  // the K (or k) right; Q (or q) follows
+        kingSquare[piece > 0 ? 1 : 0] = to;
         castling[side] = false;
         castling[side + 1] = false;
     }
@@ -96,7 +136,15 @@ void CPosition::MakeMove(Move move) {
         halfMoveClock = 0;
     }
 
-    whiteToMove = !whiteToMove;
-    fullMoveNumber += static_cast<int32_t>(whiteToMove & (fullMoveNumber < kMaxCounter));
+    // The origin empties, then the destination takes the piece (the two
+    // writes of SetSquare, with what each square held known).
+    const uint64_t fromBit = uint64_t{1} << from;
+    const uint64_t toBit = uint64_t{1} << to;
+    board[from] = EMPTY;
+    squareSets[piece + 6] ^= fromBit;
+    squareSets[EMPTY + 6] ^= fromBit;
+    const int target = board[to];
     board[to] = placed;
+    squareSets[target + 6] ^= toBit;
+    squareSets[placed + 6] ^= toBit;
 }

@@ -153,7 +153,29 @@ public:
     // whatever a FEN text or a very long game asks of them.
     static constexpr int32_t kMaxCounter = std::numeric_limits<int32_t>::max();
 
-    // The plain record; every field is public.
+    // Writes one square of the board, and its square sets.
+    void SetSquare(int square, int code) {
+        const uint64_t bit = uint64_t{1} << square;
+        squareSets[board[square] + 6] ^= bit;
+        squareSets[code + 6] ^= bit;
+        board[square] = code;
+    }
+    // The squares that hold the piece code (-6..6; EMPTY gives the empty
+    // squares), and those that hold any piece.
+    uint64_t SquaresHolding(int code) const { return squareSets[code + 6]; }
+    uint64_t Occupied() const { return ~squareSets[EMPTY + 6]; }
+    // The squares of every piece of a colour.
+    uint64_t SquaresOf(bool white) const {
+        const uint64_t* sets = squareSets + (white ? 7 : 0);
+        return sets[0] | sets[1] | sets[2] | sets[3] | sets[4] | sets[5];
+    }
+    // Sets the square sets from the board, after the board was written
+    // other than by SetSquare.
+    void SyncSquareSets();
+
+    // The plain record; every field is public. `board` is written by
+    // MakeMove, SetFromFen and SetSquare, which keep `squareSets` with it;
+    // code that writes `board` itself calls SyncSquareSets after.
     int32_t board[64];
     bool whiteToMove;
     bool castling[4];  // K, Q, k, q
@@ -169,6 +191,10 @@ public:
     int32_t halfMoveClock;
     int32_t fullMoveNumber;
     int32_t kingSquare[2];  // [0] black, [1] white
+    // The board again as sets of squares, one bit a square (bit n for
+    // square n): for each piece code, indexed by code + 6, the squares that
+    // hold it; at index 6 the empty squares.
+    uint64_t squareSets[13];
 
 private:
     // Writes the first four FEN fields at p; returns the end.
@@ -220,7 +246,7 @@ private:
     // queen move to a full square with at most a file, rank or square as
     // origin, and a pawn push or capture. True, with the move, when the text
     // has such a form and exactly one legal move fits it (the answer of the
-    // general form then); false when the general form has to decide.
+    // general form then); for any other text, the general form's answer.
     bool ReadCommonSan(std::string_view text, Move& move, const CheckFacts& known) const;
     bool ReadKingStepSan(std::string_view text, Move& move, const CheckFacts& known) const;
     bool ReadPieceSan(int type, std::string_view text, Move& move, const CheckFacts& known) const;

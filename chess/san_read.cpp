@@ -172,11 +172,22 @@ bool CPosition::SanMatchesMove(char piece, int from, int to, char promotion, Mov
 bool CPosition::SanToMove(const std::string& text, Move& move) const { return SanToMove(text, move, CheckFacts()); }
 
 bool CPosition::SanToMove(const std::string& text, Move& move, const CheckFacts& known) const {
-    return ReadCommonSan(text, move, known) || SanToMoveByGeneration(text, move, known);
+    return ReadCommonSan(text, move, known);
 }
 
+namespace {
+
+// The general form for a text that the common forms leave undecided, out of
+// line: the string it needs is then made only there.
+[[gnu::noinline]] bool ReadSanByGeneration(const CPosition& position, std::string_view text, Move& move,
+                                           const CheckFacts& known) {
+    return position.SanToMoveByGeneration(std::string(text), move, known);
+}
+
+}  // namespace
+
 bool CPosition::ReadSan(std::string_view text, Move& move, const CheckFacts& known) const {
-    return ReadCommonSan(text, move, known) || SanToMoveByGeneration(std::string(text), move, known);
+    return ReadCommonSan(text, move, known);
 }
 
 namespace {
@@ -203,6 +214,22 @@ constexpr auto kLeadingPieceType = [] {
     return types;
 }();
 
+// Out of check, a move of a piece other than the king (but en passant,
+// which also empties the square of the taken pawn) is legal unless the piece
+// is pinned, which needs an enemy slider of the line's kind on the ray from
+// the king (on `king`) through the piece's square: true when there is none,
+// the answer of IsLegal without asking it; false when IsLegal must decide.
+inline bool IsPlainlyLegal(const CPosition& position, int king, int from, const CheckFacts& known) {
+    if (known.sideToMoveInCheck != CheckFacts::kNo) return false;
+    const uint32_t line = g_attackTable[static_cast<std::size_t>(king << 6 | from)];
+    if ((line & kAttackQueen) == 0) return true;
+    const int d = static_cast<int>(line & 7);
+    const int sign = position.whiteToMove ? -1 : 1;  // the sign of the enemy pieces
+    const uint64_t sliders =
+        position.SquaresHolding(sign * QUEEN) | position.SquaresHolding(sign * ((d & 1) != 0 ? BISHOP : ROOK));
+    return (sliders & kRayMask[static_cast<std::size_t>(d)][static_cast<std::size_t>(king)]) == 0;
+}
+
 // A check suffix from p on ends the text: nothing, "+", "#" or "++".
 inline bool EndsWithCheckSuffix(const char* p, const char* end) {
     const std::size_t n = static_cast<std::size_t>(end - p);
@@ -212,7 +239,15 @@ inline bool EndsWithCheckSuffix(const char* p, const char* end) {
 }  // namespace
 
 bool CPosition::ReadCommonSan(std::string_view text, Move& move, const CheckFacts& known) const {
-    if (text.size() < 2) return false;
+    const auto general = [&] { return ReadSanByGeneration(*this, text, move, known); };
+    if (text.size() < 2) return general();
+    // Castling as games write it, straight to its reader, as the general
+    // form would take it.
+    if (text[0] == 'O') {
+        const std::string_view side = text.back() == '+' || text.back() == '#' ? text.substr(0, text.size() - 1) : text;
+        if (side == "O-O") return ReadCastlingSan(true, move, known);
+        if (side == "O-O-O") return ReadCastlingSan(false, move, known);
+    }
     const int type = kLeadingPieceType[static_cast<unsigned char>(text[0])];
     if (type == KING) return ReadKingStepSan(text, move, known);
     if (type != EMPTY) return ReadPieceSan(type, text, move, known);
@@ -222,37 +257,51 @@ bool CPosition::ReadCommonSan(std::string_view text, Move& move, const CheckFact
 // "Kf1" or "Kxf1", from the king square. A move of two files may be
 // castling, which the general form reads.
 bool CPosition::ReadKingStepSan(std::string_view text, Move& move, const CheckFacts& known) const {
+    const auto general = [&] { return ReadSanByGeneration(*this, text, move, known); };
     const char* p = text.data() + 1;
     const char* const end = text.data() + text.size();
     if (p != end && *p == 'x') ++p;
-    if (end - p < 2 || !IsFileChar(p[0]) || !IsRankChar(p[1]) || !EndsWithCheckSuffix(p + 2, end)) return false;
+    if (end - p < 2 || !IsFileChar(p[0]) || !IsRankChar(p[1]) || !EndsWithCheckSuffix(p + 2, end)) return general();
     const bool white = whiteToMove;
     const int to = (p[1] - '1') * 8 + (p[0] - 'a');
     const int from = kingSquare[white ? 1 : 0];
-    if (from < 0 || from > 63 || board[from] != (white ? KING : -KING) || IsPieceOf(board[to], white)) return false;
-    if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKing) == 0) return false;
+    if (from < 0 || from > 63 || board[from] != (white ? KING : -KING) || IsPieceOf(board[to], white)) return general();
+    if ((g_attackTable[static_cast<std::size_t>(from << 6 | to)] & kAttackKing) == 0) return general();
     move = Move::Make(from, to, KING, PieceTypeOf(board[to]));
-    return IsLegal(move, known, nullptr);
+    return IsLegal(move, known, nullptr) || general();
 }
 
 // The letter, an origin designator, "x", the destination square: the pieces
 // of the code that reach the square on an empty board, where the text
 // allows, a slider only when nothing stands between; one of them legal.
 bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const CheckFacts& known) const {
-    SanInput in{text.data() + 1, text.data() + text.size()};
-    int origin = ReadDesignator(in);
-    if (in.Peek() == 'x') ++in.p;
-    int to = ReadDesignator(in);
-    // A single designator is the destination.
-    if (origin != kNoSquare && to == kNoSquare) std::swap(origin, to);
-    if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, in.end)) return false;
+    const auto general = [&] { return ReadSanByGeneration(*this, text, move, known); };
+    int origin = kNoSquare;
+    int to;
+    // Most texts name the destination alone ("Nf3", "Nxf3", "Qe2+"): read
+    // straight; the others by designators.
+    const char* p = text.data() + 1;
+    const char* const end = text.data() + text.size();
+    if (p != end && *p == 'x') ++p;
+    if (end - p >= 2 && IsFileChar(p[0]) && IsRankChar(p[1]) && EndsWithCheckSuffix(p + 2, end)) {
+        to = (p[1] - '1') * 8 + (p[0] - 'a');
+    } else {
+        SanInput in{text.data() + 1, end};
+        origin = ReadDesignator(in);
+        if (in.Peek() == 'x') ++in.p;
+        to = ReadDesignator(in);
+        // A single designator is the destination.
+        if (origin != kNoSquare && to == kNoSquare) std::swap(origin, to);
+        if (!IsFullSquare(to) || !EndsWithCheckSuffix(in.p, in.end)) return general();
+    }
     const bool white = whiteToMove;
     const int target = board[to];
-    if (IsPieceOf(target, white)) return false;
+    if (IsPieceOf(target, white)) return general();
     const int code = white ? type : -type;
     const int captured = PieceTypeOf(target);
-    const uint64_t occupied = Occupancy(board);
-    uint64_t origins = SquaresHolding(board, code) &
+    const uint64_t occupied = Occupied();
+    const int king = kingSquare[white ? 1 : 0];
+    uint64_t origins = SquaresHolding(code) &
                        kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)] &
                        OriginSquares(origin);
     int found = 0;
@@ -262,57 +311,64 @@ bool CPosition::ReadPieceSan(int type, std::string_view text, Move& move, const 
         const uint64_t between =
             (line & kAttackQueen) != 0 ? SquaresBetween(to, square, static_cast<int>(line & 7)) : 0;
         const Move candidate = Move::Make(square, to, type, captured);
-        if ((occupied & between) == 0 && IsLegal(candidate, known, nullptr)) {
+        if ((occupied & between) != 0) continue;
+        if (IsPlainlyLegal(*this, king, square, known) || IsLegal(candidate, known, nullptr)) {
             ++found;
             move = candidate;
         }
     }
-    return found == 1;
+    return found == 1 || general();
 }
 
 // "e4", "exd5", either with "=Q" (or R, B, N) on the last rank.
 bool CPosition::ReadPawnSan(std::string_view text, Move& move, const CheckFacts& known) const {
+    const auto general = [&] { return ReadSanByGeneration(*this, text, move, known); };
     const char* p = text.data();
     const char* const end = p + text.size();
-    if (!IsFileChar(p[0])) return false;
+    if (!IsFileChar(p[0])) return general();
     const bool white = whiteToMove;
     const int fromFile = p[0] - 'a';
     const bool capture = p[1] == 'x';
     if (capture) {
-        if (end - p < 4 || !IsFileChar(p[2]) || !IsRankChar(p[3])) return false;
+        if (end - p < 4 || !IsFileChar(p[2]) || !IsRankChar(p[3])) return general();
         p += 2;
     } else if (!IsRankChar(p[1])) {
-        return false;
+        return general();
     }
     const int to = (p[1] - '1') * 8 + (p[0] - 'a');
     p += 2;
     int promotion = 0;
     if (end - p >= 2 && p[0] == '=') {
         promotion = p[1] == 'Q' ? QUEEN : p[1] == 'R' ? ROOK : p[1] == 'B' ? BISHOP : p[1] == 'N' ? KNIGHT : EMPTY;
-        if (promotion == EMPTY) return false;
+        if (promotion == EMPTY) return general();
         p += 2;
     }
-    if (!EndsWithCheckSuffix(p, end)) return false;
+    if (!EndsWithCheckSuffix(p, end)) return general();
     // A pawn move onto the last rank names its promotion, and no other does.
-    if ((RankOf(to) == (white ? 7 : 0)) != (promotion != 0)) return false;
+    if ((RankOf(to) == (white ? 7 : 0)) != (promotion != 0)) return general();
     const int target = board[to];
     if (!capture) {
         // A text without "x" fits captures onto the square too: onto a piece,
         // or en passant onto an empty square.
-        if (target != EMPTY || to == epSquare) return false;
+        if (target != EMPTY || to == epSquare) return general();
         const int from = PawnPushOrigin(white, to);
-        if (from < 0) return false;
+        if (from < 0) return general();
         move = Move::Make(from, to, PAWN, EMPTY, promotion != 0, promotion);
-        return IsLegal(move, known, nullptr);
+        return IsPlainlyLegal(*this, kingSquare[white ? 1 : 0], from, known) || IsLegal(move, known, nullptr) ||
+               general();
     }
     const int from = PawnCaptureOrigin(white, to, fromFile - FileOf(to));
-    if (from < 0 || board[from] != (white ? PAWN : -PAWN)) return false;
+    if (from < 0 || board[from] != (white ? PAWN : -PAWN)) return general();
     const bool enemy = IsPieceOf(target, !white);
     const bool enPassant = IsEnPassantTarget(white, to);
-    if (enemy == enPassant) return false;  // neither, or a record that holds both
-    move = enPassant ? Move::Make(from, to, PAWN, PAWN, true)
-                     : Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion);
-    return IsLegal(move, known, nullptr);
+    if (enemy == enPassant) return general();  // neither, or a record that holds both
+    if (enPassant) {
+        move = Move::Make(from, to, PAWN, PAWN, true);
+        return IsLegal(move, known, nullptr) || general();
+    }
+    move = Move::Make(from, to, PAWN, PieceTypeOf(target), promotion != 0, promotion);
+    return (to != epSquare && IsPlainlyLegal(*this, kingSquare[white ? 1 : 0], from, known)) ||
+           IsLegal(move, known, nullptr) || general();
 }
 
 // Castling texts are read alike in both rule sets: the castling of that side

@@ -15,22 +15,27 @@
 int CPosition::OriginHint(int from, int to, const CheckFacts& known) const {
     const int code = board[from];
     if (!IsPieceOf(code, whiteToMove) || IsPieceOf(board[to], whiteToMove)) return kNoSquare;
-    const uint64_t others = SquaresHolding(board, code) & ~(uint64_t{1} << from);
+    const uint64_t others = SquaresHolding(code) & ~(uint64_t{1} << from);
     if ((others & kReachingOrigins[static_cast<std::size_t>(code + 6)][static_cast<std::size_t>(to)]) == 0)
         return kNoSquare;
-    CMoveList scratch(256, 2);
-    CMoveFrame moves(scratch, 0);
-    GeneratePieceMovesTo(code, to, moves);
-    int hint = kNoSquare;
-    for (int i = 0; i < moves.GetCount(); ++i) {
-        const Move rival = moves.GetAt(i);
-        if (rival.From() == from || !IsLegal(rival, known, nullptr)) continue;
-        if (FileOf(rival.From()) != FileOf(from))
-            hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
-        else
-            hint = CarriesFile(hint) ? from : RankDesignator(RankOf(from));
-    }
-    return hint;
+    // The generation out of line, so that the common answer above needs no
+    // room for the list.
+    const auto byGeneration = [&]() __attribute__((noinline)) {
+        CMoveList scratch(256, 2);
+        CMoveFrame moves(scratch, 0);
+        GeneratePieceMovesTo(code, to, moves);
+        int hint = kNoSquare;
+        for (int i = 0; i < moves.GetCount(); ++i) {
+            const Move rival = moves.GetAt(i);
+            if (rival.From() == from || !IsLegal(rival, known, nullptr)) continue;
+            if (FileOf(rival.From()) != FileOf(from))
+                hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
+            else
+                hint = CarriesFile(hint) ? from : RankDesignator(RankOf(from));
+        }
+        return hint;
+    };
+    return byGeneration();
 }
 
 std::string CPosition::MoveToSan(Move move) const {

@@ -32,6 +32,14 @@ const char* const kRoundTrips[] = {
     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
     "r3k3/8/8/8/8/8/8/4K3 b q - 0 61",
     "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+    // Sets of rights one by one and mixed, and counters on both sides of
+    // three digits.
+    "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 999 1000",
+    "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 1000 999",
+    "r3k2r/8/8/8/8/8/8/R3K2R w KQq - 9 10",
+    "r3k2r/8/8/8/8/8/8/R3K2R b Kkq - 10 100",
+    "r3k2r/8/8/8/8/8/8/R3K2R w k - 100 12345",
+    "r3k2r/8/8/8/8/8/8/R3K2R b Q - 0 1",
     // Pawns on the back ranks, kings side by side, the side not to move in
     // check: the reader tests none of these.
     "P3k2p/8/8/8/8/8/8/p3K2P w - - 0 1",

@@ -72,11 +72,11 @@ TEST_P(FenWriterMethodTest, OddRecordsAndCounters) {
     // A full board (no FEN text of ours holds one), then one square emptied
     // in the middle of a rank.
     position = CPosition();
-    for (int square = 16; square < 48; ++square) position.board[square] = square < 32 ? PAWN : -PAWN;
+    for (int square = 16; square < 48; ++square) position.SetSquare(square, square < 32 ? PAWN : -PAWN);
     line.clear();
     writer.AppendFen(position, line);
     EXPECT_EQ(line, position.GetFen());
-    position.board[Sq("d5")] = EMPTY;
+    position.SetSquare(Sq("d5"), EMPTY);
     position.epSquare = Sq("d6");
     line.clear();
     writer.AppendFenPosition(position, line);

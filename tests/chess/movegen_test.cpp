@@ -346,18 +346,18 @@ TEST(MovesToSquareTest, SameAsTheGeneratorsOnOddRecords) {
     records.push_back(PositionFromFen("r1n1k2r/1P4P1/8/8/8/8/1p4p1/R1N1K2R b KQkq - 0 1"));
     // An en-passant square with a piece on it: both captures are generated.
     CPosition twin = PositionFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    twin.board[Sq("d6")] = -KNIGHT;
+    twin.SetSquare(Sq("d6"), -KNIGHT);
     records.push_back(twin);
     CPosition blackTwin = PositionFromFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
-    blackTwin.board[Sq("e3")] = BISHOP;
+    blackTwin.SetSquare(Sq("e3"), BISHOP);
     records.push_back(blackTwin);
     // Pawns on the rank behind their start and on their own last rank.
     CPosition odd = PositionFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    odd.board[Sq("a1")] = PAWN;
-    odd.board[Sq("h8")] = PAWN;
-    odd.board[Sq("b8")] = -PAWN;
-    odd.board[Sq("g1")] = -PAWN;
-    odd.board[Sq("c2")] = -PAWN;
+    odd.SetSquare(Sq("a1"), PAWN);
+    odd.SetSquare(Sq("h8"), PAWN);
+    odd.SetSquare(Sq("b8"), -PAWN);
+    odd.SetSquare(Sq("g1"), -PAWN);
+    odd.SetSquare(Sq("c2"), -PAWN);
     records.push_back(odd);
     odd.whiteToMove = false;
     records.push_back(odd);

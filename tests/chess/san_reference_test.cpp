@@ -129,6 +129,12 @@ TEST(SanReferenceTest, ReaderAndWriterGiveThePlainAnswers) {
     fens.push_back("4k3/8/8/6N1/1b6/8/3N4/4K3 w - - 0 1");
     fens.push_back("7k/8/8/8/8/2b5/1R6/K1R5 w - - 0 1");
     fens.push_back("7k/8/8/8/r1NKN2r/8/8/8 w - - 0 1");
+    // Checks that a capture, a block or en passant answers, and double
+    // checks (Nd6 mates: Bxd6 would answer the knight alone).
+    fens.push_back("3qkb2/3p1p2/8/8/4N3/8/8/4RK2 w - - 0 1");
+    fens.push_back("8/8/8/2k5/p7/8/1P6/K7 w - - 0 1");
+    fens.push_back("1RB5/8/8/k7/p7/8/1P6/7K w - - 0 1");  // b4+: only axb3 answers
+    fens.push_back("4k3/8/8/8/1b6/8/3N4/R3K2R w - - 0 1");
     for (const std::string& fen : fens) {
         ForEachNode(PositionFromFen(fen), depth, [](const CPosition& position) {
             for (Move move : LegalMoves(position)) {
