@@ -20,7 +20,8 @@ inline std::size_t BlankRunLength(const char* p, const char* end) {
     for (; end - q >= 16; q += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         // A byte is at most 32 exactly when the larger of it and 32 is 32.
-        const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, space), space)));
+        const unsigned blank =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, space), space)));
         if (blank != 0xffffu) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(std::countr_one(blank));
     }
 #endif
