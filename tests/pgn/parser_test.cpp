@@ -457,10 +457,9 @@ TEST(PgnParser, LongRunsBetweenGamesKeepTheLineCount) {
     const int line = static_cast<int>(std::count(input.begin(), input.end(), '\n'));
     for (const std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{7}, std::size_t{4093}}) {
         SCOPED_TRACE(chunk);
-        EXPECT_EQ(Format(LoadAll(input, chunk)),
-                  Format(std::vector<Loaded>{{true, "", "Event=a", "e4"},
-                                             {true, "", "Event=b", ""},
-                                             {false, Error(line, kNoHeaders), "", ""}}));
+        EXPECT_EQ(Format(LoadAll(input, chunk)), Format(std::vector<Loaded>{{true, "", "Event=a", "e4"},
+                                                                            {true, "", "Event=b", ""},
+                                                                            {false, Error(line, kNoHeaders), "", ""}}));
     }
 }
 
