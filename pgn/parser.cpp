@@ -1,5 +1,6 @@
 #include "pgn/parser.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -7,6 +8,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pgn/symbol_scan.h"
 #include "text/decimal.h"
@@ -684,6 +689,39 @@ struct SkipBytes {
 };
 constexpr SkipBytes kSkipBytes;
 
+// The bytes of the plain stretches of movetext: blanks, ASCII letters and
+// digits, ".", "+", "#" and "=". Tokenized, they give symbols, move numbers
+// and tokens of one character only, none of which ends a game or opens
+// anything: every result holds "-", "/" or "*", and every other token that
+// counts begins with a byte that is none of these.
+constexpr bool IsPlainMovetextByte(unsigned char c) {
+    return c <= ' ' || IsSymbolStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '#' || c == '=';
+}
+
+// The number of such bytes from p on, up to end, found 16 bytes at a time.
+inline std::size_t PlainMovetextRun(const char* p, const char* end) {
+    const char* q = p;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    // Unsigned: x is at most `high` exactly when the smaller of x and `high` is x.
+    auto atMost = [](__m128i x, char high) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(high)), x); };
+    for (; end - q >= 16; q += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        const __m128i blank = _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), space);
+        const __m128i letter =
+            atMost(_mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 'z' - 'a');
+        const __m128i digit = atMost(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 9);
+        const __m128i sign = _mm_or_si128(_mm_or_si128(is('.'), is('+')), _mm_or_si128(is('#'), is('=')));
+        const unsigned plain = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(blank, letter), _mm_or_si128(digit, sign))));
+        if (plain != 0xffffu) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(std::countr_one(plain));
+    }
+#endif
+    while (q != end && IsPlainMovetextByte(static_cast<unsigned char>(*q))) ++q;
+    return static_cast<std::size_t>(q - p);
+}
+
 }  // namespace
 
 // The tokens recorded by SkipMovetext, then those of the parser, as the
@@ -910,6 +948,15 @@ CPgnParser::BufferedSkip CPgnParser::SkipBufferedMovetext() {
     };
     const char* p = begin;
     for (;;) {
+        // A plain stretch is passed over at once, up to its last blank: the
+        // tokens read on from there, where one begins.
+        if (const char* const stop = p + PlainMovetextRun(p, end); stop == end) {
+            return BufferedSkip::kNotBuffered;
+        } else if (stop - p >= 16) {
+            const char* q = stop;
+            while (q != p && static_cast<unsigned char>(q[-1]) > ' ') --q;
+            p = q;
+        }
         while (p != end && static_cast<unsigned char>(*p) <= ' ') ++p;
         if (p == end) return BufferedSkip::kNotBuffered;
         const unsigned char c = static_cast<unsigned char>(*p);
