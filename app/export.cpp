@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,32 +19,37 @@
 
 namespace {
 
-// A node whose line has been written, with the position at it and where its
-// variations stand. The frame of a line is reused along the line's main
-// continuation, so the stack holds one frame per open variation, however long
-// the lines and however many variations branch off at one point.
-struct LineFrame {
-    int depth;
-    CGameNode* node;
-    CPosition position;
-    CGameNode::CChildPosition nextVariation;  // null when none is left to walk
-    // What is known about check in the position: the tree holds legal moves
-    // only, so after each of them the side that moved is out of check.
-    CheckFacts check;
+// A move played from a position, with what is known of it for its SAN.
+struct PlayedMove {
+    Move move;
+    SanFacts facts;
 };
 
-// The EPD line: the position part of the FEN text (of `shown`, the frame's
-// position or a copy that differs in its en-passant square only), the
-// counters and the moves from the node in SAN, written at p, which has
-// EpdRoom(count, labels) bytes for the line of a node with `count` child
-// moves (in `moves`) and the game's labels after it; returns the end.
-constexpr std::size_t EpdRoom(int count, std::string_view labels) {
-    return CFenWriter::kRoomNeeded + 64 + static_cast<std::size_t>(count) * (CPosition::kMaxSanLength + 1) +
-           labels.size();
+// A position and what its line is written of.
+struct PositionLine {
+    const CPosition& position;
+    const CheckFacts& check;
+    int depth;  // of the variations it lies inside; 0 on the game's main line
+    // The moves played from the position, in child order (on the main line
+    // the main move first); for every line but the plain FEN line.
+    std::span<const PlayedMove> moves;
+    // For the training records: the comments right after the move that led
+    // to the position and right after the first of `moves`.
+    std::string_view reached;
+    std::string_view played;
+};
+
+// The EPD line: the position part of the FEN text (of `shown`, the position
+// or a copy that differs in its en-passant square only), the counters and
+// the moves in SAN, written at p, which has EpdRoom(count, labels) bytes for
+// the line of a position with `count` moves and the game's labels after
+// it; returns the end.
+constexpr std::size_t EpdRoom(std::size_t count, std::string_view labels) {
+    return CFenWriter::kRoomNeeded + 64 + count * (CPosition::kMaxSanLength + 1) + labels.size();
 }
 
-char* WriteEpdLine(char* p, const LineFrame& frame, const CPosition& shown, const CMoveFrame& moves, CFenWriter& fen) {
-    const CPosition& position = frame.position;
+char* WriteEpdLine(char* p, const PositionLine& line, const CPosition& shown, CFenWriter& fen) {
+    const CPosition& position = line.position;
     p = fen.WriteFenPosition(shown, p);
     auto put = [&p](std::string_view text) {
         std::memcpy(p, text.data(), text.size());
@@ -53,11 +61,11 @@ char* WriteEpdLine(char* p, const LineFrame& frame, const CPosition& shown, cons
     p = WriteDecimal(p, position.GetHalfMoveClock());
     *p++ = ';';
 
-    const int count = moves.GetCount();
-    int i = 0;
-    if (frame.depth == 0 && count > 0) {
+    const std::size_t count = line.moves.size();
+    std::size_t i = 0;
+    if (line.depth == 0 && count > 0) {
         put(" pm ");
-        p = position.WriteSan(moves.GetAt(0), p, frame.check);
+        p = position.WriteSan(line.moves[0].move, p, line.check, line.moves[0].facts);
         *p++ = ';';
         i = 1;
     }
@@ -65,22 +73,11 @@ char* WriteEpdLine(char* p, const LineFrame& frame, const CPosition& shown, cons
         put(" vm");
         for (; i < count; ++i) {
             *p++ = ' ';
-            p = position.WriteSan(moves.GetAt(i), p, frame.check);
+            p = position.WriteSan(line.moves[i].move, p, line.check, line.moves[i].facts);
         }
         *p++ = ';';
     }
     return p;
-}
-
-// The node of the move played from a node's position: its first child, or
-// for a container, that container's first move (the move that an EPD line
-// names first); null when no move is played from there.
-const CGameNode* PlayedNode(const CGameNode* node) {
-    for (auto cursor = node->GetFirstChildPosition(); cursor;) {
-        const CGameNode* child = node->GetNextChild(cursor)->GetMoveNode();
-        if (child != nullptr && !child->GetMove().IsNull()) return child;
-    }
-    return nullptr;
 }
 
 // Where the records of positions go when their keys count (--unique,
@@ -153,31 +150,220 @@ private:
     char* m_pBegin = nullptr;
 };
 
-// The test of a record's key where the record goes straight to the console:
-// every one is written.
-constexpr bool Admit(CConsole&, const CPosition&, bool) { return true; }
+// The test of a record's key where the record goes straight to the console
+// or a buffer of lines: every one is written.
+template <typename Out>
+constexpr bool Admit(Out&, const CPosition&, bool) {
+    return true;
+}
 inline bool Admit(CKeyedOutput& out, const CPosition& position, bool needlessEnPassant) {
     return out.Admit(position, needlessEnPassant);
 }
+
+// Writes the lines of positions, to the console or to a buffer of lines
+// (`Out`: CConsole or CLineBuffer, which take lines alike): the one way of
+// writing them, for the walk and for the lines written while a game loads.
+class CLineWriter {
+public:
+    // How the positions that -w, -b and -l select are written: every one as
+    // a FEN or EPD line, or as WriteSelected says.
+    enum class Kind : uint8_t { kFen, kEpd, kSelected };
+
+    explicit CLineWriter(const ExportOptions* options)
+        : m_pOptions(options),
+          m_kind(!options->filter.KeepsAll() || options->training != TrainingFormat::kNone || options->legalEnPassant ||
+                         !options->keys.IsEmpty()
+                     ? Kind::kSelected
+                 : options->epdOutput ? Kind::kEpd
+                                      : Kind::kFen),
+          m_bKeepsAll(options->filter.KeepsAll()),
+          m_records(m_fen) {}
+
+    // The game whose lines are written from now on (kept by the caller).
+    void SetGame(const ExportedGame& game) {
+        m_pGame = &game;
+        m_labels = game.labels;
+    }
+
+    Kind GetKind() const { return m_kind; }
+    // Where the records go when the positions' keys count (--unique,
+    // --sample); the writer's FEN writer is the one the keyed output reads.
+    void SetKeyed(CKeyedOutput* keyed) { m_pKeyed = keyed; }
+    CFenWriter& GetFenWriter() { return m_fen; }
+    // Whether the position's side to move is shown (-w, -b).
+    bool ShowsSide(const CPosition& position) const {
+        return position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
+    }
+
+    // The line of a position that -w, -b and -l select.
+    template <typename Out>
+    [[gnu::always_inline]] void Write(Out& out, const PositionLine& line) {
+        if (m_kind == Kind::kFen)
+            WriteFen(out, line.position);
+        else if (m_kind == Kind::kEpd)
+            WriteEpd(out, line, line.position);
+        else
+            WriteSelected(out, line);
+    }
+
+    // Inline where every line is written, as the one way of writing them.
+    template <typename Out>
+    [[gnu::always_inline]] void WriteFen(Out& out, const CPosition& shown) {
+        static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
+        out.EndLine(m_fen.WriteFen(shown, out.BeginLine(CFenWriter::kRoomNeeded)));
+    }
+
+private:
+    template <typename Out>
+    [[gnu::always_inline]] void WriteEpd(Out& out, const PositionLine& line, const CPosition& shown) {
+        // The line in place when it is sure to fit (every line of
+        // ordinary games), else in a buffer of its size.
+        const std::size_t room = EpdRoom(line.moves.size(), m_labels);
+        if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
+            out.EndLine(AppendLabels(WriteEpdLine(out.BeginLine(room), line, shown, m_fen)));
+        } else {
+            m_line.resize(room);
+            char* end = AppendLabels(WriteEpdLine(m_line.data(), line, shown, m_fen));
+            out.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+        }
+    }
+
+    // The line or record of a position, when the position filter, a
+    // training format or --legal-ep is asked for: kept out of the way of
+    // the plain lines.
+    template <typename Out>
+    [[gnu::noinline]] void WriteSelected(Out& out, const PositionLine& line) {
+        const CPosition& position = line.position;
+        const Move played = line.moves.empty() ? Move() : line.moves[0].move;
+        if (!m_bKeepsAll && !m_pOptions->filter.Keeps(position, line.check, played)) return;
+        // The key leaves a needless square out, as --legal-ep does.
+        m_bNeedlessEnPassant = position.epSquare != -1 && (m_pOptions->legalEnPassant || m_pKeyed != nullptr) &&
+                               !HasLegalEnPassantCapture(position);
+        if (m_pOptions->legalEnPassant && m_bNeedlessEnPassant)
+            WriteWithoutEnPassant(out, line);
+        else
+            WriteKept(out, line, position);
+    }
+
+    // --legal-ep: the FEN text of a copy without the square.
+    template <typename Out>
+    [[gnu::noinline]] void WriteWithoutEnPassant(Out& out, const PositionLine& line) {
+        CPosition shown = line.position;
+        shown.epSquare = -1;
+        WriteKept(out, line, shown);
+    }
+
+    template <typename Out>
+    void WriteKept(Out& out, const PositionLine& line, const CPosition& shown) {
+        if (m_pKeyed != nullptr)
+            WriteKeptTo(*m_pKeyed, line, shown);
+        else
+            WriteKeptTo(out, line, shown);
+    }
+
+    template <typename Out>
+    void WriteKeptTo(Out& out, const PositionLine& line, const CPosition& shown) {
+        switch (m_pOptions->training) {
+            case TrainingFormat::kNone:
+                if (!Admit(out, line.position, m_bNeedlessEnPassant)) return;
+                if (m_pOptions->epdOutput)
+                    WriteEpd(out, line, shown);
+                else
+                    WriteFen(out, shown);
+                break;
+            case TrainingFormat::kPlain:
+            case TrainingFormat::kCsv:
+                WriteTrainingRecord(out, line, shown);
+                break;
+        }
+    }
+
+    // A record of training_records.h: plain for a position with a move
+    // played and a score in a game with a result, csv for every one.
+    template <typename Out>
+    void WriteTrainingRecord(Out& out, const PositionLine& line, const CPosition& shown) {
+        const CPosition& position = line.position;
+        const bool plain = m_pOptions->training == TrainingFormat::kPlain;
+        const bool hasPlayed = !line.moves.empty();
+        if (plain && (!hasPlayed || !m_pGame->result)) return;
+        // The comment right after the move played from the position, then
+        // the one right after the move that led to it.
+        const std::optional<int> score = line.played.empty() && line.reached.empty()
+                                             ? std::nullopt
+                                             : PositionScore(line.played, line.reached, position.IsWhiteToMove());
+        if (plain && !score) return;
+        if (!Admit(out, position, m_bNeedlessEnPassant)) return;
+        const CRecordWriter::Position record{
+            shown,
+            position,
+            line.check,
+            hasPlayed ? line.moves[0].move : Move(),
+            score,
+            m_pGame->result ? std::optional<int>(ResultForSideToMove(*m_pGame->result, position.IsWhiteToMove()))
+                            : std::nullopt,
+            hasPlayed ? line.moves[0].facts.givesCheck : CheckFacts::kUnknown};
+
+        static_assert(CRecordWriter::kRoom <= CConsole::kMaxLineInPlace);
+        if (plain) {
+            out.EndLine(m_records.WritePlain(out.BeginLine(CRecordWriter::kRoom), record));
+            return;
+        }
+        const std::size_t room = CRecordWriter::kRoom + m_pGame->csvLabels.size();
+        if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
+            out.EndLine(m_records.WriteCsv(out.BeginLine(room), record, m_pGame->csvLabels));
+        } else {
+            m_line.resize(room);
+            char* end = m_records.WriteCsv(m_line.data(), record, m_pGame->csvLabels);
+            out.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+        }
+    }
+
+    // The game's labels (-g) at the end of an EPD line written up to p.
+    char* AppendLabels(char* p) const {
+        if (m_labels.empty()) return p;
+        std::memcpy(p, m_labels.data(), m_labels.size());
+        return p + m_labels.size();
+    }
+
+    const ExportOptions* m_pOptions;
+    const Kind m_kind;
+    const bool m_bKeepsAll;  // the position filter keeps every position
+    const ExportedGame* m_pGame = nullptr;
+    std::string_view m_labels;
+    std::string m_line;
+    CFenWriter m_fen;
+    CRecordWriter m_records;
+    CKeyedOutput* m_pKeyed = nullptr;  // null: the keys do not count
+    // The position being written names an en-passant square on which no
+    // capture is legal (known with --legal-ep and where keys count).
+    bool m_bNeedlessEnPassant = false;
+};
+
+// A node whose line has been written, with the position at it and where its
+// variations stand. The frame of a line is reused along the line's main
+// continuation, so the stack holds one frame per open variation, however long
+// the lines and however many variations branch off at one point.
+struct LineFrame {
+    int depth;
+    CGameNode* node;
+    CPosition position;
+    CGameNode::CChildPosition nextVariation;  // null when none is left to walk
+    // What is known about check in the position: the tree holds legal moves
+    // only, so after each of them the side that moved is out of check.
+    CheckFacts check;
+};
 
 class CExportWalk {
 public:
     CExportWalk(const ExportOptions* options, CConsole& console, const ExportedGame& game)
         : m_pOptions(options),
           m_console(console),
-          m_game(game),
-          m_labels(game.labels),
-          m_kind(!options->filter.KeepsAll() || options->training != TrainingFormat::kNone || options->legalEnPassant ||
-                         !options->keys.IsEmpty()
-                     ? LineKind::kSelected
-                 : options->epdOutput ? LineKind::kEpd
-                                      : LineKind::kFen),
-          m_bKeepsAll(options->filter.KeepsAll()),
-          m_list(256, 2),
-          m_moves(m_list, 0),
-          m_records(m_fen),
-          m_keyed(console, *options, game.keyedLines, m_fen),
-          m_bKeyed(!options->keys.IsEmpty()) {}
+          m_writer(options),
+          m_bTraining(options->training != TrainingFormat::kNone),
+          m_keyed(console, *options, game.keyedLines, m_writer.GetFenWriter()) {
+        m_writer.SetGame(game);
+        if (!options->keys.IsEmpty()) m_writer.SetKeyed(&m_keyed);
+    }
 
     void Run(int depth, const CPosition& position, CGameNode* node) {
         m_frames.push_back(LineFrame{depth, node, position, nullptr, position.GetCheckFacts()});
@@ -209,143 +395,41 @@ public:
     }
 
 private:
-    // Inline where every line is written, as the one way of writing them;
-    // `out` is the console, or the keyed output in front of it.
-    template <typename Out>
-    [[gnu::always_inline]] void WriteFen(Out& out, const CPosition& shown) {
-        static_assert(CFenWriter::kRoomNeeded <= CConsole::kMaxLineInPlace);
-        char* begin = out.BeginLine(CFenWriter::kRoomNeeded);
-        out.EndLine(m_fen.WriteFen(shown, begin));
-    }
-
-    template <typename Out>
-    [[gnu::always_inline]] void WriteEpd(Out& out, const LineFrame& frame, const CPosition& shown) {
-        m_moves.Clear();
-        frame.node->CollectChildMoves(m_moves);
-        // The line in place when it is sure to fit (every line of
-        // ordinary games), else in a buffer of its size.
-        const std::size_t room = EpdRoom(m_moves.GetCount(), m_labels);
-        if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
-            char* begin = out.BeginLine(room);
-            out.EndLine(AppendLabels(WriteEpdLine(begin, frame, shown, m_moves, m_fen)));
-        } else {
-            m_line.resize(room);
-            char* end = AppendLabels(WriteEpdLine(m_line.data(), frame, shown, m_moves, m_fen));
-            out.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
+    // The line of every position but the plain FEN line: the moves played
+    // from the node (a container standing for its first move), and for the
+    // training records the comments and whether the first move gives check,
+    // as the reader found them.
+    void WriteLine(const LineFrame& frame) {
+        m_moves.clear();
+        const CGameNode* played = nullptr;
+        for (auto cursor = frame.node->GetFirstChildPosition(); cursor;) {
+            const CGameNode* child = frame.node->GetNextChild(cursor)->GetMoveNode();
+            if (child == nullptr || child->GetMove().IsNull()) continue;
+            if (played == nullptr) played = child;
+            m_moves.push_back(PlayedMove{child->GetMove(), SanFacts()});
         }
-    }
-
-    // The line or record of a position that -w, -b and -l select, when the
-    // position filter, a training format or --legal-ep is asked for: kept
-    // out of the way of the plain lines.
-    [[gnu::noinline]] void WriteSelected(const LineFrame& frame) {
-        const CPosition& position = frame.position;
-        const CGameNode* playedNode = PlayedNode(frame.node);
-        if (!m_bKeepsAll &&
-            !m_pOptions->filter.Keeps(position, frame.check, playedNode != nullptr ? playedNode->GetMove() : Move()))
-            return;
-        // The key leaves a needless square out, as --legal-ep does.
-        m_bNeedlessEnPassant =
-            position.epSquare != -1 && (m_pOptions->legalEnPassant || m_bKeyed) && !HasLegalEnPassantCapture(position);
-        if (m_pOptions->legalEnPassant && m_bNeedlessEnPassant)
-            WriteWithoutEnPassant(frame, playedNode);
-        else
-            WriteKept(frame, position, playedNode);
-    }
-
-    // --legal-ep: the FEN text of a copy without the square.
-    [[gnu::noinline]] void WriteWithoutEnPassant(const LineFrame& frame, const CGameNode* playedNode) {
-        CPosition shown = frame.position;
-        shown.epSquare = -1;
-        WriteKept(frame, shown, playedNode);
-    }
-
-    void WriteKept(const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
-        if (m_bKeyed)
-            WriteKeptTo(m_keyed, frame, shown, playedNode);
-        else
-            WriteKeptTo(m_console, frame, shown, playedNode);
-    }
-
-    template <typename Out>
-    void WriteKeptTo(Out& out, const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
-        switch (m_pOptions->training) {
-            case TrainingFormat::kNone:
-                if (!Admit(out, frame.position, m_bNeedlessEnPassant)) return;
-                if (m_pOptions->epdOutput)
-                    WriteEpd(out, frame, shown);
-                else
-                    WriteFen(out, shown);
-                break;
-            case TrainingFormat::kPlain:
-            case TrainingFormat::kCsv:
-                WriteTrainingRecord(out, frame, shown, playedNode);
-                break;
+        std::string_view reached;
+        std::string_view playedComment;
+        if (m_bTraining) {
+            if (!frame.node->GetMove().IsNull()) reached = frame.node->GetCommentView();
+            if (played != nullptr) {
+                playedComment = played->GetCommentView();
+                m_moves[0].facts.givesCheck = played->GetGivesCheck();
+            }
         }
-    }
-
-    // A record of training_records.h: plain for a position with a move
-    // played and a score in a game with a result, csv for every one.
-    template <typename Out>
-    void WriteTrainingRecord(Out& out, const LineFrame& frame, const CPosition& shown, const CGameNode* playedNode) {
-        const CPosition& position = frame.position;
-        const bool plain = m_pOptions->training == TrainingFormat::kPlain;
-        if (plain && (playedNode == nullptr || !m_game.result)) return;
-        // The comment right after the move played from the position, then
-        // the one right after the move that led to it.
-        const std::string_view reached =
-            frame.node->GetMove().IsNull() ? std::string_view() : frame.node->GetCommentView();
-        const std::string_view played = playedNode != nullptr ? playedNode->GetCommentView() : std::string_view();
-        const std::optional<int> score =
-            played.empty() && reached.empty() ? std::nullopt : PositionScore(played, reached, position.IsWhiteToMove());
-        if (plain && !score) return;
-        if (!Admit(out, position, m_bNeedlessEnPassant)) return;
-        const CRecordWriter::Position record{
-            shown,
-            position,
-            frame.check,
-            playedNode != nullptr ? playedNode->GetMove() : Move(),
-            score,
-            m_game.result ? std::optional<int>(ResultForSideToMove(*m_game.result, position.IsWhiteToMove()))
-                          : std::nullopt,
-            playedNode != nullptr ? playedNode->GetGivesCheck() : CheckFacts::kUnknown};
-
-        static_assert(CRecordWriter::kRoom <= CConsole::kMaxLineInPlace);
-        if (plain) {
-            char* begin = out.BeginLine(CRecordWriter::kRoom);
-            out.EndLine(m_records.WritePlain(begin, record));
-            return;
-        }
-        const std::size_t room = CRecordWriter::kRoom + m_game.csvLabels.size();
-        if (room <= CConsole::kMaxLineInPlace && room < CConsole::kLongLine) {
-            char* begin = out.BeginLine(room);
-            out.EndLine(m_records.WriteCsv(begin, record, m_game.csvLabels));
-        } else {
-            m_line.resize(room);
-            char* end = m_records.WriteCsv(m_line.data(), record, m_game.csvLabels);
-            out.WriteLine(std::string_view(m_line.data(), static_cast<std::size_t>(end - m_line.data())));
-        }
-    }
-
-    // The game's labels (-g) at the end of an EPD line written up to p.
-    char* AppendLabels(char* p) const {
-        if (m_labels.empty()) return p;
-        std::memcpy(p, m_labels.data(), m_labels.size());
-        return p + m_labels.size();
+        m_writer.Write(m_console,
+                       PositionLine{frame.position, frame.check, frame.depth, m_moves, reached, playedComment});
     }
 
     // Writes the frame's line when it is selected, and points it at the
     // variations that branch off at its node.
     void Enter(LineFrame& frame) {
         const CPosition& position = frame.position;
-        const bool sideShown = position.IsWhiteToMove() ? m_pOptions->showWhiteToMove : m_pOptions->showBlackToMove;
-        if (sideShown && (frame.node->HasChildren() || m_pOptions->includeLeaves)) {
-            if (m_kind == LineKind::kFen)
-                WriteFen(m_console, position);
-            else if (m_kind == LineKind::kEpd)
-                WriteEpd(m_console, frame, position);
+        if (m_writer.ShowsSide(position) && (frame.node->HasChildren() || m_pOptions->includeLeaves)) {
+            if (m_writer.GetKind() == CLineWriter::Kind::kFen)
+                m_writer.WriteFen(m_console, position);
             else
-                WriteSelected(frame);
+                WriteLine(frame);
         }
         frame.nextVariation = nullptr;
         if (m_pOptions->includeVariations) {
@@ -359,24 +443,11 @@ private:
 
     const ExportOptions* m_pOptions;
     CConsole& m_console;
-    const ExportedGame& m_game;
-    const std::string_view m_labels;
-    // How the positions that -w, -b and -l select are written: every one as
-    // a FEN or EPD line, or as WriteSelected says.
-    enum class LineKind : uint8_t { kFen, kEpd, kSelected };
-    const LineKind m_kind;
-    const bool m_bKeepsAll;  // the position filter keeps every position
-    std::vector<LineFrame> m_frames;
-    CMoveList m_list;
-    CMoveFrame m_moves;
-    std::string m_line;
-    CFenWriter m_fen;
-    CRecordWriter m_records;
+    CLineWriter m_writer;
+    const bool m_bTraining;
     CKeyedOutput m_keyed;
-    const bool m_bKeyed;  // the keys of the positions count
-    // The position being written names an en-passant square on which no
-    // capture is legal (known with --legal-ep and where keys count).
-    bool m_bNeedlessEnPassant = false;
+    std::vector<LineFrame> m_frames;
+    std::vector<PlayedMove> m_moves;
 };
 
 }  // namespace
@@ -387,3 +458,136 @@ void ExportPositions(int depth, const CPosition& position, CGameNode* node, cons
     walk.Run(depth, position, node);
     if (game.keyedLines != nullptr && options->keys.unique) game.keyedLines->Finish(console);
 }
+
+// The lines of the main branch as the loader tells its positions. A line
+// whose move gives check says whether the move mates, which is known only
+// once the next move is read (a legal reply) or the branch has ended: with
+// SAN in the lines (EPD, csv) such a line waits for the next call, with a
+// copy of its position.
+class CLoadTimeLines::CWriting {
+public:
+    explicit CWriting(const ExportOptions* options)
+        : m_pOptions(options),
+          m_writer(options),
+          m_bSan(options->training == TrainingFormat::kCsv ||
+                 (options->training == TrainingFormat::kNone && options->epdOutput)),
+          m_bComments(options->training != TrainingFormat::kNone) {}
+
+    // The training records are written from the tree: a plain record is
+    // several lines written as one. The labels of -g need the result before
+    // the movetext is read.
+    // Where the positions' keys count (--unique, --sample), the records go
+    // through the keyed output of the walk.
+    bool CanWrite(const CGame& game) const {
+        if (m_pOptions->training != TrainingFormat::kNone || !m_pOptions->keys.IsEmpty()) return false;
+        return !m_pOptions->gameLabels || !game.GetGivenTag("Result").empty();
+    }
+
+    void BeginGame(CGame& game, const ExportedGame& exported) {
+        m_pLines = &game.GetLines();
+        m_pExported = &exported;
+        m_writer.SetGame(exported);
+        m_bDeferred = false;
+        m_bTree = false;
+    }
+
+    void WriteOut(CConsole& console) {
+        m_pLines->WriteTo(console);
+        if (m_bTree) ExportPositions(0, m_treeStart, m_pTreeNode, m_pOptions, console, *m_pExported);
+    }
+
+    [[gnu::always_inline]] bool Played(const CPosition& position, const CheckFacts& check, Move move,
+                                       const SanFacts& facts, std::string_view reached, std::string_view played) {
+        // The move that led here has a reply: this one.
+        if (m_bDeferred) WriteDeferred(CheckFacts::kNo);
+        if (m_writer.ShowsSide(position)) {
+            if (m_writer.GetKind() == CLineWriter::Kind::kFen) {
+                m_writer.WriteFen(*m_pLines, position);
+            } else {
+                const PlayedMove playedMove{move, facts};
+                if (m_bSan && facts.givesCheck == CheckFacts::kYes)
+                    Defer(position, check, playedMove, reached, played);
+                else
+                    m_writer.Write(*m_pLines, PositionLine{position, check, 0, {&playedMove, 1}, reached, played});
+            }
+        }
+        return m_pLines->Size() < kMaxHeld;
+    }
+
+    void Ended(const CPosition& position, const CheckFacts& check, std::string_view reached) {
+        if (m_bDeferred) WriteDeferred(CheckFacts::kUnknown);
+        if (m_pOptions->includeLeaves && m_writer.ShowsSide(position))
+            m_writer.Write(*m_pLines, PositionLine{position, check, 0, {}, reached, {}});
+    }
+
+    void TreeFollows(const CPosition& position, CGameNode* node) {
+        if (m_bDeferred) WriteDeferred(CheckFacts::kNo);
+        m_treeStart = position;
+        m_pTreeNode = node;
+        m_bTree = true;
+    }
+
+    bool WantsComments() const { return m_bComments; }
+    bool WritesSan() const { return m_bSan; }
+
+private:
+    [[gnu::noinline]] void Defer(const CPosition& position, const CheckFacts& check, const PlayedMove& move,
+                                 std::string_view reached, std::string_view played) {
+        m_deferred = position;
+        m_deferredCheck = check;
+        m_deferredMove = move;
+        if (m_bComments) {
+            m_strDeferredReached.assign(reached);
+            m_strDeferredPlayed.assign(played);
+        }
+        m_bDeferred = true;
+    }
+
+    // The line that waited, now that it is known whether its move mates.
+    [[gnu::noinline]] void WriteDeferred(CheckFacts::Known mates) {
+        m_bDeferred = false;
+        m_deferredMove.facts.mates = mates;
+        m_writer.Write(
+            *m_pLines,
+            PositionLine{
+                m_deferred, m_deferredCheck, 0, {&m_deferredMove, 1}, m_strDeferredReached, m_strDeferredPlayed});
+    }
+
+    const ExportOptions* m_pOptions;
+    CLineWriter m_writer;
+    const bool m_bSan;       // the lines hold the SAN of the move played
+    const bool m_bComments;  // and the training records read the comments
+    CLineBuffer* m_pLines = nullptr;
+    const ExportedGame* m_pExported = nullptr;
+    // The line that waits.
+    bool m_bDeferred = false;
+    CPosition m_deferred;
+    CheckFacts m_deferredCheck;
+    PlayedMove m_deferredMove;
+    std::string m_strDeferredReached;
+    std::string m_strDeferredPlayed;
+    // The tree that follows the lines, where the position begins.
+    bool m_bTree = false;
+    CPosition m_treeStart;
+    CGameNode* m_pTreeNode = nullptr;
+};
+
+CLoadTimeLines::CLoadTimeLines(const ExportOptions* options) : m_pWriting(std::make_unique<CWriting>(options)) {}
+CLoadTimeLines::~CLoadTimeLines() = default;
+
+bool CLoadTimeLines::CanWrite(const CGame& game) const { return m_pWriting->CanWrite(game); }
+void CLoadTimeLines::BeginGame(CGame& game, const ExportedGame& exported) { m_pWriting->BeginGame(game, exported); }
+void CLoadTimeLines::WriteOut(CConsole& console) { m_pWriting->WriteOut(console); }
+
+bool CLoadTimeLines::Played(const CPosition& position, const CheckFacts& check, Move move, const SanFacts& facts,
+                            std::string_view reached, std::string_view played) {
+    return m_pWriting->Played(position, check, move, facts, reached, played);
+}
+void CLoadTimeLines::Ended(const CPosition& position, const CheckFacts& check, std::string_view reached) {
+    m_pWriting->Ended(position, check, reached);
+}
+void CLoadTimeLines::TreeFollows(const CPosition& position, CGameNode* node) {
+    m_pWriting->TreeFollows(position, node);
+}
+bool CLoadTimeLines::WantsComments() const { return m_pWriting->WantsComments(); }
+bool CLoadTimeLines::WritesSan() const { return m_pWriting->WritesSan(); }

@@ -44,14 +44,31 @@ void ReportInputEnd(CPgnParser& parser, const CByteSource* input, CConsole& cons
     if (unclosed) events.EndedUnclosed();
 }
 
+// What the lines of the loaded game carry besides its positions; `labels`
+// holds the text of the labels.
+ExportedGame Exported(const ExportOptions* options, CRunEvents& events, const CGame& game, std::string& labels) {
+    ExportedGame exported;
+    const bool training = options->training != TrainingFormat::kNone;
+    if (training) {
+        exported.result = GameResult(game);
+        if (options->gameLabels) labels = CsvGameLabels(events.GameNumber(), game);
+    } else if (options->gameLabels) {
+        labels = EpdGameLabels(game);
+    }
+    (training ? exported.csvLabels : exported.labels) = labels;
+    return exported;
+}
+
 void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* options, CConsole& console,
              CRunEvents& events, CGame& game) {
     CPgnParser parser(&stream);
     std::string message;
     std::string labels;  // of the game, with -g
     const bool selecting = !options->selection.IsEmpty();
-    const bool training = options->training != TrainingFormat::kNone;
     CKeyedLines* const keyedLines = options->keys.unique ? events.KeyedLines() : nullptr;
+    // The main line's lines are written while the game loads, where they can be.
+    CLoadTimeLines loadTime(options);
+    ExportedGame exported;
     for (;;) {
         const std::int64_t before = stream.GetOffset();
         const bool more = parser.SkipBetweenGames();
@@ -60,6 +77,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
         if (!events.GameStarts(FreshStart(parser, stream, before))) return;
 
         game.Reset();
+        bool writing = false;
         LoadOutcome outcome = parser.LoadTags(game, message);
         if (outcome != LoadOutcome::kFailed) {
             // A game that the selection rejects is passed over, and nothing
@@ -72,7 +90,15 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
                 ReportInputEnd(parser, input, console, events);
                 continue;
             }
-            outcome = parser.LoadMovetext(game, message);
+            if (loadTime.CanWrite(game)) {
+                exported = Exported(options, events, game, labels);
+                exported.keyedLines = keyedLines;
+                loadTime.BeginGame(game, exported);
+                writing = true;
+                outcome = parser.LoadMovetext(game, message, &loadTime);
+            } else {
+                outcome = parser.LoadMovetext(game, message);
+            }
         }
         // A game cut short by a failed read is not the file's game.
         if (ReportReadError(input, console)) return events.ReadFailed();
@@ -92,16 +118,13 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
         // The end of the input came inside the game: say what it cut off.
         ReportInputEnd(parser, input, console, events);
 
-        ExportedGame exported;
-        exported.keyedLines = keyedLines;
-        if (training) {
-            exported.result = GameResult(game);
-            if (options->gameLabels) labels = CsvGameLabels(events.GameNumber(), game);
-        } else if (options->gameLabels) {
-            labels = EpdGameLabels(game);
+        if (writing) {
+            loadTime.WriteOut(console);
+        } else {
+            exported = Exported(options, events, game, labels);
+            exported.keyedLines = keyedLines;
+            ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console, exported);
         }
-        (training ? exported.csvLabels : exported.labels) = labels;
-        ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console, exported);
         if (!events.GameWritten(game.IsCutShort())) return;
     }
 }

@@ -139,7 +139,8 @@ char* CRecordWriter::WriteCsv(char* p, const Position& record, std::string_view 
     *p++ = ',';
     p = WriteDecimal64(p, GamePly(record.position));
     *p++ = ',';
-    if (!record.played.IsNull()) p = record.position.WriteSan(record.played, p, record.check, record.playedGivesCheck);
+    if (!record.played.IsNull())
+        p = record.position.WriteSan(record.played, p, record.check, SanFacts{record.playedGivesCheck});
     *p++ = ',';
     if (!record.played.IsNull()) p = WriteUciMove(record.position, record.played, p);
     *p++ = ',';

@@ -38,6 +38,17 @@ struct CheckFacts {
     Known otherSideInCheck = kUnknown;
 };
 
+// What is known of a move where it is played, for its SAN text: whether it
+// gives check, whether it mates (gives check and leaves no legal reply), and
+// that no other piece of the moving piece's code has a legal move to its
+// square (the text then needs no origin). Unknown facts are asked of the
+// board.
+struct SanFacts {
+    CheckFacts::Known givesCheck = CheckFacts::kUnknown;
+    CheckFacts::Known mates = CheckFacts::kUnknown;
+    bool noRival = false;
+};
+
 class CPosition {
 public:
     // The standard start position.
@@ -145,9 +156,8 @@ public:
     // position.
     static constexpr std::size_t kMaxSanLength = 16;
     char* WriteSan(Move move, char* p, const CheckFacts& known) const;
-    // The same when whether the move gives check is known already
-    // (`givesCheck`), or not (kUnknown).
-    char* WriteSan(Move move, char* p, const CheckFacts& known, CheckFacts::Known givesCheck) const;
+    // The same with what is known of the move already.
+    char* WriteSan(Move move, char* p, const CheckFacts& known, const SanFacts& facts) const;
 
     // The half-move clock and the full-move number saturate at this value,
     // whatever a FEN text or a very long game asks of them.
@@ -237,7 +247,7 @@ private:
     // Whether the side to move, in check or not, has any legal move at all.
     bool HasLegalMove(bool inCheck) const;
     // The body of both WriteSan.
-    char* WriteSanText(Move move, char* p, const CheckFacts& known, CheckFacts::Known givesCheck) const;
+    char* WriteSanText(Move move, char* p, const CheckFacts& known, const SanFacts& facts) const;
     // The origin hint that SAN needs for the move from -> to (a square
     // designator): what the rivals that can also go there ask for.
     int OriginHint(int from, int to, const CheckFacts& known) const;

@@ -49,10 +49,10 @@ void CPosition::AppendSan(std::string& out, Move move) const {
     out.append(text, WriteSan(move, text, GetCheckFacts()));
 }
 
-// Inline in both callers, so that the one that finds the check out itself
-// has no test of `givesCheck` left.
+// Inline in both callers, so that the one that finds everything out itself
+// has no test of the facts left.
 [[gnu::always_inline]] inline char* CPosition::WriteSanText(Move move, char* p, const CheckFacts& known,
-                                                            CheckFacts::Known givesCheck) const {
+                                                            const SanFacts& facts) const {
     auto put = [&p](const char* text) {
         while (*text != '\0') *p++ = *text++;
         return p;
@@ -72,7 +72,7 @@ void CPosition::AppendSan(std::string& out, Move move) const {
         // square: only the pawn behind a square pushes onto it, and the
         // pawns that take on a square stand on other files, which a pawn's
         // capture names anyway.
-        const bool mayHaveRivals = type != KING && (type != PAWN || to == epSquare);
+        const bool mayHaveRivals = !facts.noRival && type != KING && (type != PAWN || to == epSquare);
         int hint = mayHaveRivals ? OriginHint(from, to, known) : kNoSquare;
         const bool capture = board[to] != EMPTY || move.IsEnPassant();
         if (type == PAWN && capture) hint = CarriesRank(hint) ? from : FileDesignator(FileOf(from));
@@ -87,18 +87,22 @@ void CPosition::AppendSan(std::string& out, Move move) const {
     }
 
     // Mate is check with no legal reply: the first legal reply settles it.
-    if (givesCheck == CheckFacts::kUnknown ? GivesCheck(move, known) : givesCheck == CheckFacts::kYes) {
-        CPosition after(*this);
-        after.MakeMove(move);
-        *p++ = after.HasLegalMove(true) ? '+' : '#';
+    if (facts.givesCheck == CheckFacts::kUnknown ? GivesCheck(move, known) : facts.givesCheck == CheckFacts::kYes) {
+        bool mates = facts.mates == CheckFacts::kYes;
+        if (facts.mates == CheckFacts::kUnknown) {
+            CPosition after(*this);
+            after.MakeMove(move);
+            mates = !after.HasLegalMove(true);
+        }
+        *p++ = mates ? '#' : '+';
     }
     return p;
 }
 
 char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
-    return WriteSanText(move, p, known, CheckFacts::kUnknown);
+    return WriteSanText(move, p, known, SanFacts());
 }
 
-char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known, CheckFacts::Known givesCheck) const {
-    return WriteSanText(move, p, known, givesCheck);
+char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known, const SanFacts& facts) const {
+    return WriteSanText(move, p, known, facts);
 }

@@ -10,7 +10,8 @@
 // load on line 1 ends the run even with -k). The threaded run and a plain
 // one run with a selection of games by their tags too; and every game's
 // movetext is passed over as a rejected game's is, which must leave the
-// reader where reading the game leaves it.
+// reader where reading the game leaves it. The lines written while each game
+// loads must be those of the walk of its tree.
 // The threaded run goes once more with the records of training sets: csv
 // rows with the games' numbers and the position filters, or plain records
 // with --legal-ep, by the input's size; and with each position once
@@ -29,11 +30,14 @@
 #include <vector>
 
 #include "app/compression_hint.h"
+#include "app/export.h"
 #include "app/export_options.h"
+#include "app/game_label.h"
 #include "app/game_loop.h"
 #include "app/key_selection.h"
 #include "app/parallel_run.h"
 #include "app/segment_record.h"
+#include "app/training_records.h"
 #include "pgn/game.h"
 #include "pgn/parser.h"
 #include "pgn/stream.h"
@@ -204,6 +208,79 @@ void SkipStopsWhereTheReadingStops(const uint8_t* data, std::size_t size, std::s
     if (game != read.size()) std::abort();
 }
 
+// Everything a console is handed, in order.
+class CCollected final : public CConsoleSink {
+public:
+    void Lines(std::string_view lines) override { text += lines; }
+    void LongLine(std::string_view line) override {
+        text += line;
+        text += '\n';
+    }
+    void Message(std::string_view message) override {
+        text += message;
+        text += '\n';
+    }
+    std::string text;
+};
+
+// The lines of every game, written while it loads or by the walk of its tree.
+std::string GameLines(const uint8_t* data, std::size_t size, const ExportOptions& options, bool whileLoading) {
+    CMemorySource input(reinterpret_cast<const char*>(data), size, size % 7 + 1);
+    CPgnStream stream(&input);
+    CPgnParser parser(&stream);
+    CGame game;
+    CLoadTimeLines loadTime(&options);
+    CCollected sink;
+    {
+        CConsole console(sink);
+        std::string message;
+        std::string labels;
+        for (std::size_t i = 0; i <= size && parser.SkipBetweenGames(); ++i) {
+            game.Reset();
+            if (parser.LoadTags(game, message) == LoadOutcome::kFailed) {
+                parser.SkipToTagLine();
+                continue;
+            }
+            ExportedGame exported;
+            if (options.training != TrainingFormat::kNone) {
+                exported.result = GameResult(game);
+            } else if (options.gameLabels) {
+                labels = EpdGameLabels(game);
+                exported.labels = labels;
+            }
+            if (whileLoading) loadTime.BeginGame(game, exported);
+            const LoadOutcome outcome =
+                whileLoading ? parser.LoadMovetext(game, message, &loadTime) : parser.LoadMovetext(game, message);
+            console.WriteError(message);
+            if (outcome == LoadOutcome::kFailed) {
+                parser.SkipToTagLine();
+                continue;
+            }
+            if (whileLoading)
+                loadTime.WriteOut(console);
+            else
+                ExportPositions(0, game.GetStartPosition(), game.GetRoot(), &options, console, exported);
+        }
+        console.Flush();
+    }
+    return sink.text;
+}
+
+// The main line's lines written while each game loads are those of the walk
+// of its tree, with the switches that the input's size picks.
+void WhileLoadingWritesWhatTheWalkWrites(const uint8_t* data, std::size_t size) {
+    ExportOptions options;
+    options.epdOutput = size % 2 == 0;
+    options.includeVariations = size % 3 == 0;
+    options.includeLeaves = size % 5 < 3;
+    options.gameLabels = size % 7 == 0;
+    if (size % 11 == 0) options.showWhiteToMove = false;
+    if (size % 13 == 0) options.legalEnPassant = true;
+    if (size % 17 == 0) options.filter.quietOnly = true;
+    if (size % 19 == 0) options.training = TrainingFormat::kCsv;
+    if (GameLines(data, size, options, true) != GameLines(data, size, options, false)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -215,6 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Run(data, size, true, 3, true, selection);
     RunOnTwoThreads(data, size, size % 2 == 1, selection);
     SkipStopsWhereTheReadingStops(data, size, size % 5 + 1);
+    WhileLoadingWritesWhatTheWalkWrites(data, size);
     ExportOptions training;
     if (size % 2 == 0) {
         training.training = TrainingFormat::kCsv;

@@ -72,11 +72,13 @@ void CGame::Reset() {
     m_bStartRead = false;
     m_root.DeleteChildren();
     m_nodePool.Reset();
+    m_lines.Clear();
 }
 
 void CGame::ReleaseStorage() {
     Reset();
     m_nodePool.Clear();
+    m_lines.ReleaseStorage();
     std::vector<std::string>().swap(m_astrSpare);
     std::string().swap(m_strMovetextResult);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "chess/position.h"
+#include "platform/line_buffer.h"
 #include "tree/game_node.h"
 #include "tree/node_pool.h"
 
@@ -79,6 +80,9 @@ public:
     CPosition GetStartPosition() const;
 
     CGameNode* GetRoot() { return &m_root; }
+    // The lines of the game written while it loads (see CMainBranchWriter),
+    // before they go out; emptied by Reset.
+    CLineBuffer& GetLines() { return m_lines; }
     // Where the nodes of this game's tree are made: kept by the game, and
     // reused after Reset for the tree of the next game read into it.
     CNodePool* GetNodePool() { return &m_nodePool; }
@@ -113,6 +117,7 @@ private:
     // The start position, once ReadStartPosition has read it.
     CPosition m_start;
     bool m_bStartRead = false;
+    CLineBuffer m_lines;
     CNodePool m_nodePool{sizeof(CGameNode)};  // before the root, whose nodes it holds
     CGameNode m_root;
 };

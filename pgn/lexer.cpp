@@ -1,8 +1,14 @@
 #include "pgn/lexer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "pgn/blank_scan.h"
 #include "pgn/symbol_scan.h"
 
 namespace {
@@ -413,6 +419,7 @@ bool CPgnLexer::SkipBetweenGames() {
     // one at the start of a line still begins an escape line.
     bool markAtLineStart = false;
     for (;;) {
+        if (SkipBufferedBetweenGames(markAtLineStart)) continue;
         const int c = stream.GetChar();
         if (c == -1) break;
         const bool lineStart = markAtLineStart || stream.IsLineStart();
@@ -432,6 +439,52 @@ bool CPgnLexer::SkipBetweenGames() {
     return !stream.IsEof();
 }
 
+// The loop of SkipBetweenGames over the stream's buffer: blanks 16 bytes at a
+// time, escape lines and byte-order marks that end in the buffer. True when
+// the whole buffer was passed over, for the loop to go on once it is
+// refilled; false, having taken what it passed over, at the first byte that
+// it leaves to the loop (any that ends the skip, or a piece that the
+// buffer's end cuts).
+bool CPgnLexer::SkipBufferedBetweenGames(bool& markAtLineStart) {
+    CPgnStream& stream = *m_pStream;
+    const std::string_view buffered = stream.Buffered();
+    if (buffered.empty()) return false;
+    const char* const begin = buffered.data();
+    const char* const end = begin + buffered.size();
+    auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    const char* p = begin;
+    for (;;) {
+        const char* const blanks = p;
+        p += BlankRunLength(p, end);
+        if (p != blanks) markAtLineStart = false;
+        if (p == end) {
+            stream.TakeBuffered(static_cast<std::size_t>(p - begin));
+            // Refilled, unless the input ends: the loop then reads its end.
+            return !stream.IsEof();
+        }
+        const bool lineStart = markAtLineStart || (p == begin ? stream.IsAtLineStart() : isLineEnd(p[-1]));
+        if (*p == '%' && lineStart) {
+            // An escape line and its line end (LF, CR LF or CR), when they
+            // stand in the buffer.
+            const char* q = p + 1;
+            while (q != end && !isLineEnd(*q)) ++q;
+            if (q == end || (*q == '\r' && q + 1 == end)) break;
+            q += *q == '\r' && q[1] == '\n' ? 2 : 1;
+            markAtLineStart = false;
+            p = q;
+            continue;
+        }
+        if (std::string_view(p, static_cast<std::size_t>(end - p)).starts_with(kByteOrderMark)) {
+            markAtLineStart = lineStart;
+            p += kByteOrderMark.size();
+            continue;
+        }
+        break;
+    }
+    stream.TakeBuffered(static_cast<std::size_t>(p - begin));
+    return false;
+}
+
 void CPgnLexer::SkipToTagLine() {
     const CTextDropped dropped(*this);
     if (m_bTokenPushedBack) {
@@ -445,6 +498,15 @@ void CPgnLexer::SkipToTagLine() {
     // its line.
     bool lineStart = m_pStream->IsAtLineStart();
     for (;;) {
+        switch (SkipBufferedToTagLine(lineStart)) {
+            case BufferedTagLineSkip::kFound:
+                return;
+            case BufferedTagLineSkip::kPassedOver:
+                if (!m_pStream->IsEof()) continue;
+                break;
+            case BufferedTagLineSkip::kOneToken:
+                break;
+        }
         const PgnTokenType type = NextToken(false);
         if (type == tokEndOfInput) return;
         if (type == tokLeftBracket && lineStart) {
@@ -455,5 +517,138 @@ void CPgnLexer::SkipToTagLine() {
         if (type == tokOther && lineStart && ReadByteOrderMark(static_cast<unsigned char>(m_strToken[0]))) continue;
         // A line end, or a ";" comment that took its line end with it.
         lineStart = m_pStream->IsAtLineStart();
+    }
+}
+
+namespace {
+
+// The bytes at which the token reading of SkipToTagLine can change whether
+// the next token begins a line, or can hide a "[": line ends, comments,
+// strings, escape lines, the "[" itself, and the first byte of a byte-order
+// mark. Every other byte is a blank or in a token that ends no line.
+constexpr bool IsTagLineSkipStop(unsigned char c) {
+    return c == '\n' || c == '\r' || c == '{' || c == '"' || c == ';' || c == '%' || c == '[' || c == 0xEF;
+}
+
+// The number of bytes from p on, up to end, that are no such stop.
+inline std::size_t TagLineSkipRun(const char* p, const char* end) {
+    const char* q = p;
+#if defined(__SSE2__)
+    for (; end - q >= 16; q += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(is('\n'), is('\r')), _mm_or_si128(is('{'), is('"'))),
+                         _mm_or_si128(_mm_or_si128(is(';'), is('%')), _mm_or_si128(is('['), is('\xEF'))));
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        if (found != 0) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#endif
+    while (q != end && !IsTagLineSkipStop(static_cast<unsigned char>(*q))) ++q;
+    return static_cast<std::size_t>(q - p);
+}
+
+}  // namespace
+
+// The token reading of SkipToTagLine over the stream's buffer, for what
+// ends in it. `lineStart` is whether the next token begins its line, as the
+// loop keeps it. kFound with the "[" of a tag line left unread; kPassedOver
+// when the whole buffer was passed over; kOneToken, having taken what it
+// passed over, where the next token is for the loop to read (one that the
+// buffer's end cuts, or the end of the input).
+CPgnLexer::BufferedTagLineSkip CPgnLexer::SkipBufferedToTagLine(bool& lineStart) {
+    CPgnStream& stream = *m_pStream;
+    const std::string_view buffered = stream.Buffered();
+    if (buffered.empty()) return BufferedTagLineSkip::kOneToken;
+    const char* const begin = buffered.data();
+    const char* const end = begin + buffered.size();
+    auto isLineEnd = [](char c) { return c == '\n' || c == '\r'; };
+    auto take = [&](const char* to) { stream.TakeBuffered(static_cast<std::size_t>(to - begin)); };
+    const char* p = begin;
+    for (;;) {
+        if (lineStart) {
+            // Blanks and tabs before the first token of the line.
+            while (p != end && IsBlank(*p)) ++p;
+            if (p != end && !IsTagLineSkipStop(static_cast<unsigned char>(*p))) lineStart = false;
+        }
+        p += TagLineSkipRun(p, end);
+        if (p == end) {
+            take(p);
+            return BufferedTagLineSkip::kPassedOver;
+        }
+        switch (static_cast<unsigned char>(*p)) {
+            case '\n':
+                ++p;
+                lineStart = true;
+                continue;
+            case '\r':
+                // CR LF is one line end.
+                if (p + 1 == end) break;
+                p += p[1] == '\n' ? 2 : 1;
+                lineStart = true;
+                continue;
+            case '[':
+                if (lineStart) {
+                    take(p);
+                    return BufferedTagLineSkip::kFound;
+                }
+                ++p;
+                continue;
+            case '%': {
+                // An escape line, where the "%" begins the line; it takes its
+                // line end with it and leaves the line start as it was.
+                if (!(p == begin ? stream.IsAtLineStart() : isLineEnd(p[-1]))) {
+                    ++p;
+                    lineStart = false;
+                    continue;
+                }
+                const char* q = p + 1;
+                while (q != end && !isLineEnd(*q)) ++q;
+                if (q == end || (*q == '\r' && q + 1 == end)) break;
+                p = q + (*q == '\r' && q[1] == '\n' ? 2 : 1);
+                continue;
+            }
+            case ';': {
+                // To the line end, which it takes (of CR LF, the CR).
+                const char* q = p + 1;
+                while (q != end && !isLineEnd(*q)) ++q;
+                if (q == end) break;
+                p = q + 1;
+                lineStart = true;
+                continue;
+            }
+            case '{': {
+                const void* close = std::memchr(p + 1, '}', static_cast<std::size_t>(end - p - 1));
+                if (close == nullptr) break;
+                p = static_cast<const char*>(close) + 1;
+                lineStart = false;
+                continue;
+            }
+            case '"': {
+                // To the closing quote, or up to a line end, which a string
+                // does not take; a backslash takes the next byte as it is,
+                // unless that is a line end.
+                const char* q = p + 1;
+                while (q != end && *q != '"' && !isLineEnd(*q))
+                    q += *q == '\\' && q + 1 != end && !isLineEnd(q[1]) ? 2 : 1;
+                if (q == end) break;
+                p = *q == '"' ? q + 1 : q;
+                lineStart = false;
+                continue;
+            }
+            default:
+                // The first byte of a byte-order mark, a blank where it
+                // begins a line's tokens.
+                if (end - p < 3) break;
+                if (lineStart && std::string_view(p, 3) == kByteOrderMark) {
+                    p += 3;
+                    continue;
+                }
+                ++p;
+                lineStart = false;
+                continue;
+        }
+        take(p);
+        return BufferedTagLineSkip::kOneToken;
     }
 }

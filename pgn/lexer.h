@@ -178,4 +178,7 @@ private:
     bool ReadTail(const char* tail);
     bool ReadByteOrderMark(int first);
     void SkipEscapeLine();
+    bool SkipBufferedBetweenGames(bool& markAtLineStart);
+    enum class BufferedTagLineSkip { kFound, kPassedOver, kOneToken };
+    BufferedTagLineSkip SkipBufferedToTagLine(bool& lineStart);
 };

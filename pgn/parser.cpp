@@ -1,11 +1,17 @@
 #include "pgn/parser.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pgn/symbol_scan.h"
 #include "text/decimal.h"
@@ -103,6 +109,20 @@ struct Branch {
     CGameNode* node;        // where the next move hangs
 };
 
+// Whether a move text names the piece and the destination square alone
+// ("Nf3", "Qxd8+"): the move read from it is then the only legal move of
+// that piece onto that square, and its SAN needs no origin.
+bool NamesNoOrigin(std::string_view text) {
+    if (text.size() < 3) return false;
+    const char piece = text[0];
+    if (piece != 'N' && piece != 'B' && piece != 'R' && piece != 'Q') return false;
+    std::size_t i = text[1] == 'x' ? 2 : 1;
+    if (text.size() - i < 2 || text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return false;
+    for (i += 2; i < text.size(); ++i)
+        if (text[i] != '+' && text[i] != '#') return false;
+    return true;
+}
+
 }  // namespace
 
 // After an invalid move on the main branch: skips to the end of the game's
@@ -164,6 +184,10 @@ void CPgnParser::SkipRestOfVariation(Tokens& tokens) {
 // branches rather than by recursion, so the input cannot exhaust the call
 // stack. Ending a level does what returning from a nested read would: the
 // level below then expects ")".
+//
+// With a CMainBranchWriter, the main branch is told to it as it is read and
+// makes no nodes, until a variation opens or the writer asks for the tree;
+// from there on the rest of the game is read into the tree as without one.
 template <typename Tokens>
 class CPgnParser::CMovetextReader {
 public:
@@ -171,8 +195,28 @@ public:
     // end, or a failure that the message describes.
     enum class Step { kReadOn, kDone, kFailed };
 
-    CMovetextReader(Tokens& tokens, CGame& game, std::string& message)
-        : m_tokens(tokens), m_game(game), m_message(message) {}
+    CMovetextReader(Tokens& tokens, CGame& game, std::string& message) : CMovetextReader(tokens, game, message, {}) {}
+
+    // The writer's part: the writer, and the parser's strings that hold the
+    // comments it is told.
+    struct Writing {
+        CMainBranchWriter* writer = nullptr;
+        std::string* reached = nullptr;
+        std::string* played = nullptr;
+    };
+    CMovetextReader(Tokens& tokens, CGame& game, std::string& message, const Writing& writing)
+        : m_tokens(tokens),
+          m_game(game),
+          m_message(message),
+          m_writing(writing),
+          m_bWriting(writing.writer != nullptr),
+          m_bComments(m_bWriting && writing.writer->WantsComments()),
+          m_bSan(m_bWriting && writing.writer->WritesSan()) {
+        if (m_bComments) {
+            m_writing.reached->clear();
+            m_writing.played->clear();
+        }
+    }
 
     LoadOutcome Read(const CPosition& start, CGameNode* node) {
         // The root outlives the games read into its record: a comment of an
@@ -203,12 +247,20 @@ private:
             case tokEndOfInput:
                 return CloseBranch();
             case tokNag:
-                m_branches.back().node->SetNag(GlyphNumber(m_tokens.GetText()));
+                if (WritesPendingMove())
+                    m_nPendingNag = GlyphNumber(m_tokens.GetText());
+                else
+                    m_branches.back().node->SetNag(GlyphNumber(m_tokens.GetText()));
                 return Step::kReadOn;
             case tokComment:
                 // The first comment after a move is the one engines write
                 // their score in; later ones at the same node are dropped.
-                m_branches.back().node->AddComment(m_tokens.GetTextView());
+                if (!WritesPendingMove()) {
+                    m_branches.back().node->AddComment(m_tokens.GetTextView());
+                } else if (m_bComments && !m_bPendingComment) {
+                    m_writing.played->assign(m_tokens.GetTextView());
+                    m_bPendingComment = true;
+                }
                 return Step::kReadOn;
             case tokLeftParen:
                 return OpenVariation();
@@ -219,7 +271,10 @@ private:
 
     // Closes the innermost branch; the main branch ends the movetext.
     Step CloseBranch() {
-        if (m_branches.size() == 1) return Step::kDone;
+        if (m_branches.size() == 1) {
+            if (m_bWriting) EndWriting();
+            return Step::kDone;
+        }
         m_branches.pop_back();
         if (m_tokens.NextToken(true) != tokRightParen) {
             m_tokens.UngetToken();
@@ -236,6 +291,7 @@ private:
             m_message = LineMessage("Error: Line %d: Variations nested too deeply", m_tokens.GetLine());
             return Step::kFailed;
         }
+        if (m_bWriting) ReadIntoTree();
         Branch& branch = m_branches.back();
         // The variation's container (see tree/game_node.h).
         CGameNode* container = CGameNode::Create(*m_game.GetNodePool(), Move(0));
@@ -247,7 +303,9 @@ private:
 
     [[gnu::always_inline]] Step PlayMove(std::string_view text) {
         Branch& branch = m_branches.back();
-        const KnownPosition& current = branch.Current();
+        bool intoTree = false;
+        if (m_bWriting && !branch.pending.IsNull()) intoTree = !WritePendingMove(branch);
+        const KnownPosition& current = m_bWriting ? branch.current : branch.Current();
         Move move;
         if (!current.position.ReadSan(text, move, current.check)) {
             // A refused move cuts the branch it stands in: on the main branch
@@ -264,6 +322,12 @@ private:
             }
             return CloseBranch();
         }
+        if (m_bWriting) {
+            branch.pending = move;
+            m_bPendingNoRival = m_bSan && NamesNoOrigin(text);
+            if (intoTree) ReadIntoTree();
+            return Step::kReadOn;
+        }
         CGameNode* child = branch.node->FindChild(move);
         if (child == nullptr) {
             child = CGameNode::Create(*m_game.GetNodePool(), move);
@@ -273,11 +337,85 @@ private:
         return Step::kReadOn;
     }
 
+    // While the writer is told the main branch (the only branch then): the
+    // glyph and comment of a move read but not made yet are kept here, those
+    // before the first move go to the root.
+    bool WritesPendingMove() const { return m_bWriting && !m_branches.back().pending.IsNull(); }
+
+    // Makes the pending move of the main branch, telling the writer of the
+    // position it is played from; false when the writer asks for the tree.
+    bool WritePendingMove(Branch& branch) {
+        KnownPosition& current = branch.current;
+        const Move move = branch.pending;
+        const CheckFacts after = current.position.GetCheckFactsAfter(move, current.check);
+        const SanFacts facts{after.sideToMoveInCheck, CheckFacts::kUnknown, m_bPendingNoRival};
+        const bool goOn = m_writing.writer->Played(current.position, current.check, move, facts, Reached(), Played());
+        current.check = after;
+        current.position.MakeMove(move);
+        branch.pending = Move();
+        m_lastMade = move;
+        m_nPendingNag = 0;
+        if (m_bComments) {
+            std::swap(*m_writing.reached, *m_writing.played);
+            m_writing.played->clear();
+            m_bPendingComment = false;
+        }
+        return goOn;
+    }
+    std::string_view Reached() const { return m_bComments ? std::string_view(*m_writing.reached) : std::string_view(); }
+    std::string_view Played() const { return m_bComments ? std::string_view(*m_writing.played) : std::string_view(); }
+
+    // The main branch ends: its last move is made and the writer told of the
+    // position it leads to.
+    void EndWriting() {
+        Branch& branch = m_branches.back();
+        if (!branch.pending.IsNull()) WritePendingMove(branch);
+        m_writing.writer->Ended(branch.current.position, branch.current.check, Reached());
+    }
+
+    // The rest of the game goes into the tree: from the node of the move
+    // that led to the current position (the root when none did), which
+    // gets the node of the pending move as its child.
+    void ReadIntoTree() {
+        m_bWriting = false;
+        Branch& branch = m_branches.back();
+        CGameNode* at = branch.node;
+        CNodePool& pool = *m_game.GetNodePool();
+        if (!m_lastMade.IsNull()) {
+            CGameNode* reached = CGameNode::Create(pool, m_lastMade);
+            reached->SetGivesCheck(branch.current.check.sideToMoveInCheck);
+            if (m_bComments) reached->AddComment(*m_writing.reached);
+            at->AddChild(reached);
+            at = reached;
+        }
+        m_writing.writer->TreeFollows(branch.current.position, at);
+        branch.node = at;
+        if (branch.pending.IsNull()) return;
+        CGameNode* child = CGameNode::Create(pool, branch.pending);
+        child->SetNag(m_nPendingNag);
+        if (m_bPendingComment) child->AddComment(*m_writing.played);
+        at->AddChild(child);
+        branch.node = child;
+    }
+
     Tokens& m_tokens;
     CGame& m_game;
     std::string& m_message;
     std::vector<Branch> m_branches;  // the open branches, the main one first
     bool m_bCutShort = false;        // a warning was given
+
+    // Telling the writer (see Writing).
+    Writing m_writing;
+    bool m_bWriting;   // the main branch is told to the writer, not read into the tree
+    bool m_bComments;  // and the writer wants its comments
+    bool m_bSan;       // and writes the moves' SAN
+    // Of the pending move of the main branch, while it is told to the
+    // writer: a comment was read after it, its text names no origin, its
+    // glyph; and the move made last.
+    bool m_bPendingComment = false;
+    bool m_bPendingNoRival = false;
+    int m_nPendingNag = 0;
+    Move m_lastMade;
 };
 
 LoadOutcome CPgnParser::LoadGame(CGame& game, std::string& message) {
@@ -295,9 +433,11 @@ LoadOutcome CPgnParser::LoadTags(CGame& game, std::string& message) {
     }
 }
 
-LoadOutcome CPgnParser::LoadMovetext(CGame& game, std::string& message) {
+LoadOutcome CPgnParser::LoadMovetext(CGame& game, std::string& message) { return LoadMovetext(game, message, nullptr); }
+
+LoadOutcome CPgnParser::LoadMovetext(CGame& game, std::string& message, CMainBranchWriter* writer) {
     try {
-        const LoadOutcome outcome = ReadMovetext(game, message);
+        const LoadOutcome outcome = ReadMovetext(game, message, writer);
         // A main branch read to the end of the input, with no result.
         m_bResultCut =
             outcome != LoadOutcome::kFailed && m_nTokenType == tokEndOfInput && game.GetMovetextResult().empty();
@@ -314,6 +454,8 @@ LoadOutcome CPgnParser::OutOfMemory(CGame& game, std::string& message) {
     std::string().swap(m_strToken);
     std::string().swap(m_strTagName);
     std::string().swap(m_strTagValue);
+    std::string().swap(m_strReachedComment);
+    std::string().swap(m_strPlayedComment);
     std::vector<SkippedToken>().swap(m_aSkipped);
     std::string().swap(m_strSkippedText);
     m_bShortText = false;
@@ -369,7 +511,7 @@ LoadOutcome CPgnParser::ReadTags(CGame& game, std::string& message) {
     return LoadOutcome::kLoaded;
 }
 
-LoadOutcome CPgnParser::ReadMovetext(CGame& game, std::string& message) {
+LoadOutcome CPgnParser::ReadMovetext(CGame& game, std::string& message, CMainBranchWriter* writer) {
     switch (game.ReadStartPosition()) {
         case CGame::StartProblem::kNone:
             break;
@@ -382,7 +524,7 @@ LoadOutcome CPgnParser::ReadMovetext(CGame& game, std::string& message) {
             message = LineMessage("Error: Line %d: Invalid start position", GetLine());
             return LoadOutcome::kFailed;
     }
-    CMovetextReader<CPgnParser> reader(*this, game, message);
+    CMovetextReader<CPgnParser> reader(*this, game, message, {writer, &m_strReachedComment, &m_strPlayedComment});
     return reader.Read(game.GetStartPosition(), game.GetRoot());
 }
 
@@ -546,6 +688,39 @@ struct SkipBytes {
     }
 };
 constexpr SkipBytes kSkipBytes;
+
+// The bytes of the plain stretches of movetext: blanks, ASCII letters and
+// digits, ".", "+", "#" and "=". Tokenized, they give symbols, move numbers
+// and tokens of one character only, none of which ends a game or opens
+// anything: every result holds "-", "/" or "*", and every other token that
+// counts begins with a byte that is none of these.
+constexpr bool IsPlainMovetextByte(unsigned char c) {
+    return c <= ' ' || IsSymbolStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '#' || c == '=';
+}
+
+// The number of such bytes from p on, up to end, found 16 bytes at a time.
+inline std::size_t PlainMovetextRun(const char* p, const char* end) {
+    const char* q = p;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    // Unsigned: x is at most `high` exactly when the smaller of x and `high` is x.
+    auto atMost = [](__m128i x, char high) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(high)), x); };
+    for (; end - q >= 16; q += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        const __m128i blank = _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), space);
+        const __m128i letter =
+            atMost(_mm_sub_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 'z' - 'a');
+        const __m128i digit = atMost(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), 9);
+        const __m128i sign = _mm_or_si128(_mm_or_si128(is('.'), is('+')), _mm_or_si128(is('#'), is('=')));
+        const unsigned plain = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(blank, letter), _mm_or_si128(digit, sign))));
+        if (plain != 0xffffu) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(std::countr_one(plain));
+    }
+#endif
+    while (q != end && IsPlainMovetextByte(static_cast<unsigned char>(*q))) ++q;
+    return static_cast<std::size_t>(q - p);
+}
 
 }  // namespace
 
@@ -773,6 +948,15 @@ CPgnParser::BufferedSkip CPgnParser::SkipBufferedMovetext() {
     };
     const char* p = begin;
     for (;;) {
+        // A plain stretch is passed over at once, up to its last blank: the
+        // tokens read on from there, where one begins.
+        if (const char* const stop = p + PlainMovetextRun(p, end); stop == end) {
+            return BufferedSkip::kNotBuffered;
+        } else if (stop - p >= 16) {
+            const char* q = stop;
+            while (q != p && static_cast<unsigned char>(q[-1]) > ' ') --q;
+            p = q;
+        }
         while (p != end && static_cast<unsigned char>(*p) <= ' ') ++p;
         if (p == end) return BufferedSkip::kNotBuffered;
         const unsigned char c = static_cast<unsigned char>(*p);

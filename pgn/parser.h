@@ -26,6 +26,40 @@ enum class LoadOutcome {
     kFailed,    // no usable game; the message says why
 };
 
+// Writes the lines of a game's main branch while the game loads, in place of
+// the tree that the export would walk (app/export.h). The loader tells it
+// the positions of the main branch in order: each from which a move is
+// played, then the last one. At the first variation, or when it asks to,
+// the rest of the game is read into the tree instead, from the position
+// reached; the loader tells it where that is.
+class CMainBranchWriter {
+public:
+    virtual ~CMainBranchWriter() = default;
+
+    // A position of the main branch from which the legal `move` is played,
+    // what is known about check in it, what the loader found of the move
+    // where it read it (nothing yet of whether it mates), and with
+    // WantsComments the comments right after the move that led to the
+    // position and right after `move` (each the first one there). The
+    // position's line may wait until the next call tells whether `move`
+    // has a reply. False when the rest of the game is to go into the tree.
+    virtual bool Played(const CPosition& position, const CheckFacts& check, Move move, const SanFacts& facts,
+                        std::string_view reached, std::string_view played) = 0;
+    // The main branch ends at this position, after its last move (if any):
+    // no move is played from it.
+    virtual void Ended(const CPosition& position, const CheckFacts& check, std::string_view reached) = 0;
+    // The rest of the game is read into the tree, whose lines are those of
+    // the export walk from `node` at `position` on (at depth 0): the move
+    // played from there is legal. `node` is the game's root, or a node below
+    // it whose move is the one that led to `position`.
+    virtual void TreeFollows(const CPosition& position, CGameNode* node) = 0;
+    // Whether the loader keeps the comments for Played and Ended.
+    virtual bool WantsComments() const = 0;
+    // Whether the lines hold the moves' SAN: the loader then finds out for
+    // Played what the text of each move tells of its SAN.
+    virtual bool WritesSan() const = 0;
+};
+
 class CPgnParser : public CPgnLexer {
 public:
     // Variations nested deeper than this fail the load with a clear error
@@ -45,6 +79,9 @@ public:
     // After it, LoadMovetext reads the start position and the movetext.
     LoadOutcome LoadTags(CGame& game, std::string& message);
     LoadOutcome LoadMovetext(CGame& game, std::string& message);
+    // The same with the main branch told to `writer` as it is read, and
+    // only the rest of the game, if anything, read into the tree.
+    LoadOutcome LoadMovetext(CGame& game, std::string& message, CMainBranchWriter* writer);
 
     // After LoadTags, in place of LoadMovetext: passes over the rest of the
     // game without reading its moves, and leaves the reader exactly where
@@ -83,7 +120,12 @@ private:
     // LoadTags and LoadMovetext, up to memory running out, and what is done
     // when it does.
     LoadOutcome ReadTags(CGame& game, std::string& message);
-    LoadOutcome ReadMovetext(CGame& game, std::string& message);
+    LoadOutcome ReadMovetext(CGame& game, std::string& message, CMainBranchWriter* writer);
+    // The comments of the main branch that a CMainBranchWriter is told:
+    // right after the move that led to the current position, and right
+    // after the move played from there (kept for their storage).
+    std::string m_strReachedComment;
+    std::string m_strPlayedComment;
     LoadOutcome OutOfMemory(CGame& game, std::string& message);
     // The main branch of the game loaded last ended at the end of the input,
     // with no result.

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "text/newlines.h"
+
 CPgnStream::CPgnStream(CByteSource* file)
     : m_pFile(file), m_pBuffer(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
     // Slots never filled hold the end of input, never an indeterminate value.
@@ -68,14 +70,27 @@ void CPgnStream::TakeWhile(const bool (&accept)[256], std::string& out) {
     }
 }
 
+namespace {
+
+// Runs this long or longer have their line feeds counted in blocks.
+constexpr std::size_t kCountedRun = 256;
+
+}  // namespace
+
 void CPgnStream::RecordRun() const {
     const char* begin = m_pRecorded;
     const char* end = m_pNext;
     m_pRecorded = end;
     const std::size_t n = static_cast<std::size_t>(end - begin);
-    for (const char* p = begin;
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-        ++m_nLine;
+    // A token's few bytes hold a line feed or none; the runs passed over
+    // between games may hold one in every byte.
+    if (n >= kCountedRun) {
+        m_nLine += CountNewlines(std::string_view(begin, n));
+    } else {
+        for (const char* p = begin;
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+            ++m_nLine;
+    }
     // Only the last characters stay in the ring, each in the slot that
     // delivering them one by one would have used.
     if (n > kRingSize) {

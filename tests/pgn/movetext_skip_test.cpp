@@ -178,6 +178,19 @@ TEST(SkipMovetext, StopsWhereTheReadingStops) {
         // Line ends: CR alone, CR LF.
         "[Event \"a\"]\r\r1. e4 e5 )\r[Event \"b\"]\r1. d4 *\r",
         "[Event \"a\"]\r\n\r\n1. e4 Qz9 )\r\n[Event \"b\"]\r\n1. d4 *\r\n",
+        // Long stretches of letters, digits, ".", "+", "#" and "=" with and
+        // without blanks, that end in a result glued to them or apart, in
+        // castling, in what opens a comment, a variation or an escape line.
+        "[Event \"a\"]\n\n1.e4e5Nf3Nc6Bb5a6Ba4Nf6O-O+1-0 ) 1-0" + kNext,
+        "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. h8=Q+# 1-0 ) *" + kNext,
+        "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf61-0 ) *" + kNext,
+        "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 1/2-1/2 ) *" + kNext,
+        "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 0-0 ) 0-0-0 0-1 ) *" + kNext,
+        "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6\n%) *\n) *" + kNext,
+        "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6{) *} ) *" + kNext,
+        "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6(4... d6 *) ) *" + kNext,
+        "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 *" + kNext,
+        "[Event \"a\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6",
         // Nothing after the tags, or only a result.
         "[Event \"a\"]\n*\n" + kNext,
         "[Event \"a\"]\n)\n" + kNext,

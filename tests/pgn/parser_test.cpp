@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
@@ -112,8 +113,8 @@ Loaded LoadOne(const std::string& input, std::size_t chunk = CMemorySource::kNoC
 
 // Loads games as the game loop does: what may stand between games is skipped
 // before each game, and the first failed load ends the input.
-std::vector<Loaded> LoadAll(const std::string& input) {
-    MemoryParser m(input);
+std::vector<Loaded> LoadAll(const std::string& input, std::size_t chunk = CMemorySource::kNoChunkLimit) {
+    MemoryParser m(input, chunk);
     std::vector<Loaded> games;
     for (;;) {
         if (!m.parser.SkipBetweenGames()) return games;
@@ -437,6 +438,29 @@ TEST(PgnParser, WhatStandsBetweenGames) {
     // "%" that is not first on its line is no escape line.
     EXPECT_EQ(Format(LoadAll("[Event \"a\"]\n*\n %x\n")),
               Format(std::vector<Loaded>{{true, "", "Event=a", ""}, {false, Error(3, kNoHeaders), "", ""}}));
+}
+
+// Long runs between games, larger than the reader's buffer, of every kind
+// of blank, escape lines and byte-order marks among them: passed over, and
+// the lines still counted, whatever the reads cut.
+TEST(PgnParser, LongRunsBetweenGamesKeepTheLineCount) {
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string run;
+    for (int i = 0; i < 3000; ++i) {
+        run += std::string(i % 7, '\0') + " \t\n" + std::string(i % 40, '\n') + "\r\n\v\f";
+        if (i % 97 == 0) run += "\n%escape line [Event \"x\"] {\r\n";
+        if (i % 89 == 0) run += bom;
+    }
+    run += std::string(100000, '\0') + std::string(70000, '\n');
+    const std::string input = run + "[Event \"a\"]\n1. e4 *\n" + run + "[Event \"b\"]\n*\n" + run + "1. d4\n";
+    // The last line, where the third game fails.
+    const int line = static_cast<int>(std::count(input.begin(), input.end(), '\n'));
+    for (const std::size_t chunk : {CMemorySource::kNoChunkLimit, std::size_t{7}, std::size_t{4093}}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(Format(LoadAll(input, chunk)), Format(std::vector<Loaded>{{true, "", "Event=a", "e4"},
+                                                                            {true, "", "Event=b", ""},
+                                                                            {false, Error(line, kNoHeaders), "", ""}}));
+    }
 }
 
 namespace {

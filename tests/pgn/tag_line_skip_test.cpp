@@ -126,6 +126,8 @@ void CheckInput(const std::string& input) {
     SCOPED_TRACE(testing::PrintToString(input.substr(0, 200)));
     CheckFailurePoints(input, CMemorySource::kNoChunkLimit);
     CheckFailurePoints(input, 1);
+    // Reads that end at other places than every byte.
+    CheckFailurePoints(input, 7);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
