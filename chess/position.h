@@ -97,6 +97,9 @@ public:
     // (a king that steps back along the line of a check stays in it); any
     // other piece does.
     bool IsSquareAttacked(bool defenderWhite, int target) const;
+    // The same with the pieces that block the sliders' rays given as a set
+    // (the occupied squares of a board after a move, say).
+    bool IsSquareAttackedOver(bool defenderWhite, int target, uint64_t blockers) const;
 
     // --- check and legal moves (legal.cpp) ---
     // The side to move is in check.
