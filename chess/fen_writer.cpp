@@ -105,6 +105,10 @@ char* CFenWriter::WritePosition(const CPosition& position, char* p) {
 #if defined(MOVETRACE_RANK_SHUFFLE)
     if (m_bShuffle) return WriteFenState(position, WritePlacementByShuffle(position, p));
 #endif
+    return WriteByChangedRanks(position, p);
+}
+
+char* CFenWriter::WriteByChangedRanks(const CPosition& position, char* p) {
     uint64_t occupied;
     const uint64_t changed = PackAndCompare(position.board, m_board, occupied);
     // One bit per rank with a changed square: only those are written anew,
