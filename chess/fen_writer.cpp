@@ -49,8 +49,8 @@ uint64_t PackAndCompare(const int32_t* board, int8_t* packed, uint64_t& occupied
 }
 
 #if defined(MOVETRACE_RANK_SHUFFLE)
-// The whole placement field from the board, with byte shuffles (SSSE3): the
-// letters of 16 squares at a time from one table, and each rank's text
+// The whole placement field from the board's codes, with byte shuffles
+// (SSSE3): the letters of 16 squares at a time from one table, and each rank's text
 // gathered from its letters and the digits '1' to '8' after them into the
 // places its layout gives; the layout is that of the rank's occupied squares.
 // Stores eight bytes for each rank, as the rank texts do.
@@ -66,8 +66,10 @@ uint64_t PackAndCompare(const int32_t* board, int8_t* packed, uint64_t& occupied
     const __m128i six = _mm_set1_epi8(6);
     const __m128i digits = _mm_set1_epi64x(0x3837363534333231);  // "12345678"
     __m128i letters[4];
-    for (int i = 0; i < 4; ++i)
-        letters[i] = _mm_shuffle_epi8(table, _mm_add_epi8(PackSquares(position.board + 16 * i), six));
+    for (int i = 0; i < 4; ++i) {
+        const __m128i codes = _mm_load_si128(reinterpret_cast<const __m128i*>(position.squareCodes + 16 * i));
+        letters[i] = _mm_shuffle_epi8(table, _mm_add_epi8(codes, six));
+    }
     const uint64_t occupied = position.Occupied();
     for (int rank = 7; rank >= 0; --rank) {
         const int block = rank >> 1;

@@ -172,6 +172,7 @@ public:
         squareSets[board[square] + 6] ^= bit;
         squareSets[code + 6] ^= bit;
         board[square] = code;
+        squareCodes[square] = static_cast<int8_t>(code);
     }
     // The squares that hold the piece code (-6..6; EMPTY gives the empty
     // squares), and those that hold any piece.
@@ -182,13 +183,14 @@ public:
         const uint64_t* sets = squareSets + (white ? 7 : 0);
         return sets[0] | sets[1] | sets[2] | sets[3] | sets[4] | sets[5];
     }
-    // Sets the square sets from the board, after the board was written
-    // other than by SetSquare.
+    // Sets the square sets and codes from the board, after the board was
+    // written other than by SetSquare.
     void SyncSquareSets();
 
     // The plain record; every field is public. `board` is written by
-    // MakeMove, SetFromFen and SetSquare, which keep `squareSets` with it;
-    // code that writes `board` itself calls SyncSquareSets after.
+    // MakeMove, SetFromFen and SetSquare, which keep `squareSets` and
+    // `squareCodes` with it; code that writes `board` itself calls
+    // SyncSquareSets after.
     int32_t board[64];
     bool whiteToMove;
     bool castling[4];  // K, Q, k, q
@@ -208,6 +210,9 @@ public:
     // square n): for each piece code, indexed by code + 6, the squares that
     // hold it; at index 6 the empty squares.
     uint64_t squareSets[13];
+    // The board again as one byte a square, the code of its piece: what
+    // the FEN writer reads 16 squares at a time.
+    alignas(16) int8_t squareCodes[64];
 
 private:
     // Writes the first four FEN fields at p; returns the end.
