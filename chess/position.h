@@ -256,6 +256,8 @@ private:
     bool HasLegalMove(bool inCheck) const;
     // The body of both WriteSan.
     char* WriteSanText(Move move, char* p, const CheckFacts& known, const SanFacts& facts) const;
+    // The same out of line, for the moves whose facts leave something to ask.
+    [[gnu::noinline]] char* WriteWholeSan(Move move, char* p, const CheckFacts& known, const SanFacts& facts) const;
     // The origin hint that SAN needs for the move from -> to (a square
     // designator): what the rivals that can also go there ask for.
     int OriginHint(int from, int to, const CheckFacts& known) const;
