@@ -15,9 +15,10 @@
 // The layout of one rank's text for each pattern of occupied squares (bit f
 // for file f): the digits of its runs of empty squares, already in their
 // places in the text; for each occupied file the bit offset of its letter in
-// the text; for each place of the text the file whose letter stands there
-// (0x80 for a digit's place and past the end, as a byte shuffle takes it);
-// and the length.
+// the text; for each place of the text the byte of a shuffle's source that
+// stands there, where the source holds the rank's eight letters and then the
+// digits '1' to '8' (the file of a letter, 7 plus the length of a run of
+// empty squares, 0x80 past the end); and the length.
 struct FenRankLayout {
     uint64_t digits;
     uint8_t shift[8];
@@ -36,12 +37,18 @@ inline constexpr auto kFenRankLayouts = [] {
                 ++run;
                 continue;
             }
-            if (run > 0) layout.digits |= uint64_t{static_cast<uint8_t>('0' + run)} << (8 * n++);
+            if (run > 0) {
+                layout.digits |= uint64_t{static_cast<uint8_t>('0' + run)} << (8 * n);
+                layout.files[n++] = static_cast<uint8_t>(7 + run);
+            }
             run = 0;
             layout.shift[file] = static_cast<uint8_t>(8 * n);
             layout.files[n++] = static_cast<uint8_t>(file);
         }
-        if (run > 0) layout.digits |= uint64_t{static_cast<uint8_t>('0' + run)} << (8 * n++);
+        if (run > 0) {
+            layout.digits |= uint64_t{static_cast<uint8_t>('0' + run)} << (8 * n);
+            layout.files[n++] = static_cast<uint8_t>(7 + run);
+        }
         layout.length = static_cast<uint8_t>(n);
     }
     return layouts;

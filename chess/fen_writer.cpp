@@ -49,11 +49,12 @@ uint64_t PackAndCompare(const int32_t* board, int8_t* packed, uint64_t& occupied
 }
 
 #if defined(MOVETRACE_RANK_SHUFFLE)
-// The whole placement field from the board, with byte shuffles (SSSE3): the
-// letters of 16 squares at a time from one table, and each rank's text
-// gathered from its letters into the places its layout gives, over the
-// layout's digits. Stores eight bytes for each rank, as the rank texts do.
-[[gnu::target("ssse3")]] char* WritePlacementByShuffle(const int32_t* board, char* p) {
+// The whole placement field from the board's codes, with byte shuffles
+// (SSSE3): the letters of 16 squares at a time from one table, and each rank's text
+// gathered from its letters and the digits '1' to '8' after them into the
+// places its layout gives; the layout is that of the rank's occupied squares.
+// Stores eight bytes for each rank, as the rank texts do.
+[[gnu::target("ssse3")]] char* WritePlacementByShuffle(const CPosition& position, char* p) {
     alignas(16) static constexpr auto kLetterTable = [] {
         std::array<uint8_t, 16> letters{};
         for (int code = -6; code <= 6; ++code)
@@ -63,21 +64,20 @@ uint64_t PackAndCompare(const int32_t* board, int8_t* packed, uint64_t& occupied
     }();
     const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(kLetterTable.data()));
     const __m128i six = _mm_set1_epi8(6);
+    const __m128i digits = _mm_set1_epi64x(0x3837363534333231);  // "12345678"
     __m128i letters[4];
-    unsigned occupied[4];
     for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = PackSquares(board + 16 * i);
-        letters[i] = _mm_shuffle_epi8(table, _mm_add_epi8(bytes, six));
-        occupied[i] = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & 0xffffu;
+        const __m128i codes = _mm_load_si128(reinterpret_cast<const __m128i*>(position.squareCodes + 16 * i));
+        letters[i] = _mm_shuffle_epi8(table, _mm_add_epi8(codes, six));
     }
+    const uint64_t occupied = position.Occupied();
     for (int rank = 7; rank >= 0; --rank) {
         const int block = rank >> 1;
-        const unsigned mask = (occupied[block] >> (rank & 1) * 8) & 0xffu;
-        const __m128i rankLetters = (rank & 1) != 0 ? _mm_srli_si128(letters[block], 8) : letters[block];
-        const FenRankLayout& layout = kFenRankLayouts[mask];
+        const __m128i source =
+            (rank & 1) != 0 ? _mm_unpackhi_epi64(letters[block], digits) : _mm_unpacklo_epi64(letters[block], digits);
+        const FenRankLayout& layout = kFenRankLayouts[occupied >> (rank * 8) & 0xffu];
         const __m128i places = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layout.files));
-        const __m128i digits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&layout.digits));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_shuffle_epi8(rankLetters, places), digits));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(source, places));
         p += layout.length;
         // The slash is stored after every rank and kept after all but the last.
         *p = '/';
@@ -105,8 +105,12 @@ char* CFenWriter::WriteFenPosition(const CPosition& position, char* p) {
 
 char* CFenWriter::WritePosition(const CPosition& position, char* p) {
 #if defined(MOVETRACE_RANK_SHUFFLE)
-    if (m_bShuffle) return WriteFenState(position, WritePlacementByShuffle(position.board, p));
+    if (m_bShuffle) return WriteFenState(position, WritePlacementByShuffle(position, p));
 #endif
+    return WriteByChangedRanks(position, p);
+}
+
+char* CFenWriter::WriteByChangedRanks(const CPosition& position, char* p) {
     uint64_t occupied;
     const uint64_t changed = PackAndCompare(position.board, m_board, occupied);
     // One bit per rank with a changed square: only those are written anew,

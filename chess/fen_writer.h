@@ -44,6 +44,9 @@ public:
 
 private:
     char* WritePosition(const CPosition& position, char* p);
+    // The same by the changed ranks; out of line, so that the shuffles'
+    // way needs no room for it.
+    [[gnu::noinline]] char* WriteByChangedRanks(const CPosition& position, char* p);
 
     // Where the processor has byte shuffles (SSSE3), the placement is
     // written anew from the board each time, which is cheaper than finding

@@ -176,6 +176,10 @@ void CPosition::GeneratePawnMoves(int from, CMoveFrame& frame) const {
 // ray of a slider passes through. That is the same answer as asking every
 // enemy piece whether it reaches the target.
 bool CPosition::IsSquareAttacked(bool defenderWhite, int target) const {
+    return IsSquareAttackedOver(defenderWhite, target, Occupied() & ~SquaresHolding(defenderWhite ? KING : -KING));
+}
+
+bool CPosition::IsSquareAttackedOver(bool defenderWhite, int target, uint64_t blockers) const {
     const int sign = defenderWhite ? -1 : 1;  // the sign of the attacking pieces
     const auto t = static_cast<std::size_t>(target);
     const uint64_t pawnOrigins = defenderWhite ? kBlackPawnOrigins[t] : kWhitePawnOrigins[t];
@@ -184,12 +188,10 @@ bool CPosition::IsSquareAttacked(bool defenderWhite, int target) const {
         return true;
 
     // The sliders of the attacker on the target's lines, each attacking when
-    // nothing but the defending king stands between.
+    // no blocker stands between.
     const uint64_t queens = SquaresHolding(sign * QUEEN);
     uint64_t candidates = ((SquaresHolding(sign * ROOK) | queens) & kLineMask[t]) |
                           ((SquaresHolding(sign * BISHOP) | queens) & kDiagonalMask[t]);
-    if (candidates == 0) return false;
-    const uint64_t blockers = Occupied() & ~SquaresHolding(-sign * KING);
     for (; candidates != 0; candidates &= candidates - 1) {
         const int square = std::countr_zero(candidates);
         const uint32_t line = g_attackTable[t << 6 | static_cast<std::size_t>(square)];

@@ -24,6 +24,13 @@ constexpr auto kStartSquareSets = [] {
     return sets;
 }();
 
+constexpr auto kStartSquareCodes = [] {
+    std::array<int8_t, 64> codes{};
+    for (int square = 0; square < 64; ++square)
+        codes[static_cast<std::size_t>(square)] = static_cast<int8_t>(kStartBoard[square]);
+    return codes;
+}();
+
 }  // namespace
 
 CPosition::CPosition()
@@ -37,11 +44,15 @@ CPosition::CPosition()
       kingSquare{60, 4} {
     std::copy(std::begin(kStartBoard), std::end(kStartBoard), board);
     std::copy(kStartSquareSets.begin(), kStartSquareSets.end(), squareSets);
+    std::copy(kStartSquareCodes.begin(), kStartSquareCodes.end(), squareCodes);
 }
 
 void CPosition::SyncSquareSets() {
     std::fill(std::begin(squareSets), std::end(squareSets), uint64_t{0});
-    for (int square = 0; square < 64; ++square) squareSets[board[square] + 6] |= uint64_t{1} << square;
+    for (int square = 0; square < 64; ++square) {
+        squareSets[board[square] + 6] |= uint64_t{1} << square;
+        squareCodes[square] = static_cast<int8_t>(board[square]);
+    }
 }
 
 namespace {
@@ -141,10 +152,12 @@ void CPosition::MakeMove(Move move) {
     const uint64_t fromBit = uint64_t{1} << from;
     const uint64_t toBit = uint64_t{1} << to;
     board[from] = EMPTY;
+    squareCodes[from] = EMPTY;
     squareSets[piece + 6] ^= fromBit;
     squareSets[EMPTY + 6] ^= fromBit;
     const int target = board[to];
     board[to] = placed;
+    squareCodes[to] = static_cast<int8_t>(placed);
     squareSets[target + 6] ^= toBit;
     squareSets[placed + 6] ^= toBit;
 }

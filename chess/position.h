@@ -97,6 +97,9 @@ public:
     // (a king that steps back along the line of a check stays in it); any
     // other piece does.
     bool IsSquareAttacked(bool defenderWhite, int target) const;
+    // The same with the pieces that block the sliders' rays given as a set
+    // (the occupied squares of a board after a move, say).
+    bool IsSquareAttackedOver(bool defenderWhite, int target, uint64_t blockers) const;
 
     // --- check and legal moves (legal.cpp) ---
     // The side to move is in check.
@@ -169,6 +172,7 @@ public:
         squareSets[board[square] + 6] ^= bit;
         squareSets[code + 6] ^= bit;
         board[square] = code;
+        squareCodes[square] = static_cast<int8_t>(code);
     }
     // The squares that hold the piece code (-6..6; EMPTY gives the empty
     // squares), and those that hold any piece.
@@ -179,13 +183,14 @@ public:
         const uint64_t* sets = squareSets + (white ? 7 : 0);
         return sets[0] | sets[1] | sets[2] | sets[3] | sets[4] | sets[5];
     }
-    // Sets the square sets from the board, after the board was written
-    // other than by SetSquare.
+    // Sets the square sets and codes from the board, after the board was
+    // written other than by SetSquare.
     void SyncSquareSets();
 
     // The plain record; every field is public. `board` is written by
-    // MakeMove, SetFromFen and SetSquare, which keep `squareSets` with it;
-    // code that writes `board` itself calls SyncSquareSets after.
+    // MakeMove, SetFromFen and SetSquare, which keep `squareSets` and
+    // `squareCodes` with it; code that writes `board` itself calls
+    // SyncSquareSets after.
     int32_t board[64];
     bool whiteToMove;
     bool castling[4];  // K, Q, k, q
@@ -205,6 +210,9 @@ public:
     // square n): for each piece code, indexed by code + 6, the squares that
     // hold it; at index 6 the empty squares.
     uint64_t squareSets[13];
+    // The board again as one byte a square, the code of its piece: what
+    // the FEN writer reads 16 squares at a time.
+    alignas(16) int8_t squareCodes[64];
 
 private:
     // Writes the first four FEN fields at p; returns the end.
@@ -248,6 +256,8 @@ private:
     bool HasLegalMove(bool inCheck) const;
     // The body of both WriteSan.
     char* WriteSanText(Move move, char* p, const CheckFacts& known, const SanFacts& facts) const;
+    // The same out of line, for the moves whose facts leave something to ask.
+    [[gnu::noinline]] char* WriteWholeSan(Move move, char* p, const CheckFacts& known, const SanFacts& facts) const;
     // The origin hint that SAN needs for the move from -> to (a square
     // designator): what the rivals that can also go there ask for.
     int OriginHint(int from, int to, const CheckFacts& known) const;

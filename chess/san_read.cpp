@@ -372,21 +372,38 @@ bool CPosition::ReadPawnSan(std::string_view text, Move& move, const CheckFacts&
 }
 
 // Castling texts are read alike in both rule sets: the castling of that side
-// among the king's, when it is legal. The text says nothing else.
+// among the king's, when it is legal. The text says nothing else. The test
+// is GenerateCastling's and the legality test's, made on the squares: the
+// king, not in check, crosses no attacked square, and lands on a square that
+// is not attacked once the king and the rook stand on their new squares.
 bool CPosition::ReadCastlingSan(bool kingSide, Move& move, const CheckFacts& known) const {
-    const int king = kingSquare[whiteToMove ? 1 : 0];
-    if (king < 0 || king > 63 || board[king] != (whiteToMove ? KING : -KING)) return false;
-    CMoveList scratch(256, 2);
-    CMoveFrame moves(scratch, 0);
-    GenerateCastling(whiteToMove, king, moves);
-    for (int i = 0; i < moves.GetCount(); ++i) {
-        const Move candidate = moves.GetAt(i);
-        if (candidate.IsKingSideCastling() == kingSide && IsLegal(candidate, known, nullptr)) {
-            move = candidate;
-            return true;
-        }
+    const bool white = whiteToMove;
+    const int from = kingSquare[white ? 1 : 0];
+    if (from < 0 || from > 63 || board[from] != (white ? KING : -KING)) return false;
+    const int rank = white ? 0 : 56;
+    // The rights are set only while the king stands on its first rank.
+    if ((from & 56) != rank) return false;
+    const int right = (white ? 0 : 2) + (kingSide ? 0 : 1);
+    if (!castling[right]) return false;
+    const int rook = castlingRook[right];
+    if (rook < 0 || rook > 63 || board[rook] != (white ? ROOK : -ROOK)) return false;
+    const int kingTo = rank + (kingSide ? 6 : 2);
+    const int rookTo = rank + (kingSide ? 5 : 3);
+    const uint64_t occupied = Occupied();
+    const uint64_t others = occupied & ~(uint64_t{1} << from) & ~(uint64_t{1} << rook);
+    if ((others & (SquaresFromTo(from, kingTo) | SquaresFromTo(rook, rookTo))) != 0) return false;
+    if (IsInCheck(known)) return false;
+    // The squares the king crosses, between its origin and its landing
+    // square (none when it stands there already).
+    const int step = kingTo > from ? 1 : -1;
+    for (int square = from; square != kingTo;) {
+        square += step;
+        if (square != kingTo && IsSquareAttacked(white, square)) return false;
     }
-    return false;
+    const uint64_t after = others | uint64_t{1} << kingTo | uint64_t{1} << rookTo;
+    if (IsSquareAttackedOver(white, kingTo, after)) return false;
+    move = Move::Castling(from, kingTo);
+    return true;
 }
 
 bool CPosition::SanToMoveByGeneration(const std::string& text, Move& move, const CheckFacts& known) const {

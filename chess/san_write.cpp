@@ -99,10 +99,39 @@ void CPosition::AppendSan(std::string& out, Move move) const {
     return p;
 }
 
+char* CPosition::WriteWholeSan(Move move, char* p, const CheckFacts& known, const SanFacts& facts) const {
+    return WriteSanText(move, p, known, facts);
+}
+
 char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known) const {
     return WriteSanText(move, p, known, SanFacts());
 }
 
 char* CPosition::WriteSan(Move move, char* p, const CheckFacts& known, const SanFacts& facts) const {
-    return WriteSanText(move, p, known, facts);
+    // Where the facts tell all that the text needs (no rival to ask about,
+    // check and mate known), the text is written here with no call at all;
+    // anything else goes to the whole writer, out of line.
+    const bool checkKnown = facts.givesCheck == CheckFacts::kNo ||
+                            (facts.givesCheck == CheckFacts::kYes && facts.mates != CheckFacts::kUnknown);
+    if (!checkKnown || move.IsNull() || move.IsCastling()) return WriteWholeSan(move, p, known, facts);
+    const int from = move.From();
+    const int to = move.To();
+    const int code = board[from];
+    const int type = PieceTypeOf(code);
+    if (code == EMPTY || !(facts.noRival || type == KING || (type == PAWN && to != epSquare)))
+        return WriteWholeSan(move, p, known, facts);
+    const bool capture = board[to] != EMPTY || move.IsEnPassant();
+    if (type != PAWN) {
+        *p++ = PieceTypeLetter(type);
+    } else if (capture) {
+        *p++ = static_cast<char>('a' + FileOf(from));
+    }
+    if (capture) *p++ = 'x';
+    p = WriteSquareText(p, to);
+    if (move.IsPromotion()) {
+        *p++ = '=';
+        *p++ = PieceTypeLetter(move.Promotion());
+    }
+    if (facts.givesCheck == CheckFacts::kYes) *p++ = facts.mates == CheckFacts::kYes ? '#' : '+';
+    return p;
 }

@@ -31,11 +31,12 @@ std::vector<Move> Castlings(const CPosition& position) {
 
 constexpr const char* kCorners = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
 constexpr const char* kCornersBlack = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
-constexpr const char* kKingOnB1 = "4k3/8/8/8/8/8/8/RK5R w HA - 0 1";       // both sides; c1 a step too
-constexpr const char* kKingOnG1 = "4k3/8/8/8/8/8/8/6KR w K - 0 1";         // already on its landing square
-constexpr const char* kKingBesideRook = "4k3/8/8/8/8/8/8/5KR1 w K - 0 1";  // the two swap
-constexpr const char* kKingOnF1 = "4k3/8/8/8/8/8/8/5K1R w K - 0 1";        // g1 a step too
-constexpr const char* kRookOnC1 = "4k3/8/8/8/8/8/8/2RK4 w Q - 0 1";        // the two swap, queen's side
+constexpr const char* kKingOnB1 = "4k3/8/8/8/8/8/8/RK5R w HA - 0 1";         // both sides; c1 a step too
+constexpr const char* kKingOnG1 = "4k3/8/8/8/8/8/8/6KR w K - 0 1";           // already on its landing square
+constexpr const char* kKingBesideRook = "4k3/8/8/8/8/8/8/5KR1 w K - 0 1";    // the two swap
+constexpr const char* kKingOnF1 = "4k3/8/8/8/8/8/8/5K1R w K - 0 1";          // g1 a step too
+constexpr const char* kRookOnC1 = "4k3/8/8/8/8/8/8/2RK4 w Q - 0 1";          // the two swap, queen's side
+constexpr const char* kShieldedLanding = "4k3/8/8/8/8/8/8/rR4K1 w B - 0 1";  // c1 open to a1 once b1 moves
 
 struct CastlingCase {
     const char* what;
@@ -136,6 +137,10 @@ const ReadCase kReadCases[] = {
     {true, kKingOnG1, "Kg1", "", false},
     {true, kKingOnB1, "Kc1", "b1c1", false},
     {true, kKingOnB1, "O-O-O", "b1c1", true},
+    // The rook on b1 shields c1 from the rook on a1 until it moves to d1:
+    // the king would land in check.
+    {true, kShieldedLanding, "O-O-O", "", false},
+    {true, kShieldedLanding, "O-O-O+", "", false},
 };
 
 class CastlingRead : public ::testing::TestWithParam<ReadCase> {};
@@ -188,6 +193,31 @@ TEST(CastlingTest, Chess960TreesRoundTrip) {
                 ASSERT_EQ(after.board[move.To() + (move.IsKingSideCastling() ? -1 : 1)], rook) << san;
             }
         });
+    }
+}
+
+// A castling text reads as the legal castling of its side, and where there
+// is none it is refused: in every position of a few plies from positions
+// whose castling turns on checks, attacked squares and shielding rooks.
+TEST(CastlingTest, CastlingTextsReadExactlyTheLegalCastlings) {
+    const auto expectExact = [](const CPosition& position) {
+        const std::vector<Move> castlings = Castlings(position);
+        for (const bool kingSide : {true, false}) {
+            const auto legal = std::find_if(castlings.begin(), castlings.end(),
+                                            [&](Move move) { return move.IsKingSideCastling() == kingSide; });
+            Move read;
+            const bool found = position.SanToMove(kingSide ? "O-O" : "O-O-O", read, position.GetCheckFacts());
+            ASSERT_EQ(found, legal != castlings.end()) << (kingSide ? "O-O" : "O-O-O") << " in " << position.GetFen();
+            if (found) {
+                ASSERT_EQ(read, *legal) << position.GetFen();
+            }
+        }
+    };
+    for (const char* fen : kStandardFens) ForEachNode(Read(fen, false), MOVETRACE_SANITIZED ? 2 : 3, expectExact);
+    for (const char* fen : {kKingOnB1, kKingOnG1, kKingBesideRook, kKingOnF1, kRookOnC1, kShieldedLanding,
+                            "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1",
+                            "rk5r/8/8/8/8/8/8/RK5R b HAha - 0 1", "qr4kr/8/8/8/8/8/8/QR4KR w HBhb - 0 1"}) {
+        ForEachNode(Read(fen, true), MOVETRACE_SANITIZED ? 2 : 3, expectExact);
     }
 }
 

@@ -61,6 +61,23 @@ TEST(FenWriterTest, RankTextOfEveryPattern) {
     }
 }
 
+// Chess960 castling, where the king and the rook may land on each other's
+// squares or stay where they stand.
+TEST_P(FenWriterMethodTest, SameTextAsThePositionOverChess960Castling) {
+    CFenWriter writer(GetParam());
+    for (const char* fen :
+         {"4k3/8/8/8/8/8/8/RK5R w HA - 0 1", "4k3/8/8/8/8/8/8/5KR1 w K - 0 1", "4k3/8/8/8/8/8/8/6KR w K - 0 1",
+          "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "rk5r/8/8/8/8/8/8/RK5R b HAha - 0 1"}) {
+        CPosition root;
+        ASSERT_TRUE(root.SetFromFen(fen, true)) << fen;
+        ForEachNode(root, MOVETRACE_SANITIZED ? 2 : 3, [&](const CPosition& position) {
+            std::string line;
+            writer.AppendFen(position, line);
+            ASSERT_EQ(line, position.GetFen());
+        });
+    }
+}
+
 TEST_P(FenWriterMethodTest, OddRecordsAndCounters) {
     CFenWriter writer(GetParam());
     CPosition position = PositionFromFen("8/8/8/8/8/8/8/k6K b - - 0 1");

@@ -96,4 +96,45 @@ TEST(SanWriteTest, AppendsToWhatTheBufferHolds) {
     EXPECT_EQ(line, "pm Nc3");
 }
 
+// What is known of a move where it is played changes nothing in its text:
+// for every legal move of the perft trees, the text written with the true
+// facts (each fact known, or left unknown, in every combination) is the text
+// written without them.
+TEST(SanWriteTest, FactsGiveTheSameText) {
+    for (const char* fen : kStandardFens) {
+        ForEachNode(PositionFromFen(fen), MOVETRACE_SANITIZED ? 2 : 3, [](const CPosition& position) {
+            CMoveList list(256, 2);
+            CMoveFrame frame(list, 0);
+            position.GenerateLegalMoves(frame);
+            const CheckFacts known = position.GetCheckFacts();
+            for (int i = 0; i < frame.GetCount(); ++i) {
+                const Move move = frame.GetAt(i);
+                const std::string plain = position.MoveToSan(move);
+                CPosition after(position);
+                after.MakeMove(move);
+                const bool checks = after.IsInCheck();
+                CMoveList replies(256, 2);
+                CMoveFrame replyFrame(replies, 0);
+                after.GenerateLegalMoves(replyFrame);
+                const bool mates = checks && replyFrame.GetCount() == 0;
+                // No rival: a piece other than a pawn whose text names no
+                // origin ("Nf3", "Nxf3"; not "Nbd2").
+                const bool piece = !move.IsCastling() && PieceTypeOf(position.board[move.From()]) != PAWN;
+                const bool noRival =
+                    piece && plain.size() >= 3 &&
+                    (plain[1] == 'x' || (plain[1] >= 'a' && plain[1] <= 'h' && plain[2] >= '1' && plain[2] <= '8'));
+                for (int mask = 0; mask < 8; ++mask) {
+                    SanFacts facts;
+                    if ((mask & 1) != 0) facts.givesCheck = CheckFacts::Of(checks);
+                    if ((mask & 2) != 0) facts.mates = CheckFacts::Of(mates);
+                    facts.noRival = (mask & 4) != 0 && noRival;
+                    char text[CPosition::kMaxSanLength];
+                    const std::string written(text, position.WriteSan(move, text, known, facts));
+                    ASSERT_EQ(written, plain) << "facts " << mask << " in " << position.GetFen();
+                }
+            }
+        });
+    }
+}
+
 }  // namespace
