@@ -75,12 +75,11 @@ std::string TreeText(CGame& game) {
 // every tag after the roster, as Name=Value joined by " | ".
 std::string TagText(const CGame& game) {
     std::string text;
-    const auto& names = game.GetTagNames();
-    const auto& values = game.GetTagValues();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i < 7 && values[i] == kRosterValues[i]) continue;
+    for (std::size_t i = 0; i < game.GetTagCount(); ++i) {
+        const std::string value(game.GetTagValue(i));
+        if (i < 7 && value == kRosterValues[i]) continue;
         if (!text.empty()) text += " | ";
-        text += names[i] + "=" + values[i];
+        text += std::string(game.GetTagName(i)) + "=" + value;
     }
     return text;
 }
