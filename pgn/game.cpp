@@ -1,10 +1,14 @@
 #include "pgn/game.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "pgn/variant.h"
@@ -23,11 +27,15 @@ constexpr RosterTag kRoster[] = {
 };
 constexpr std::size_t kRosterSize = std::size(kRoster);
 
-// One of 64 bits by the length and the first letter, either case, of a
-// name.
-constexpr std::uint64_t NameBit(std::string_view name) {
-    const unsigned first = name.empty() ? 0u : static_cast<unsigned char>(ToLowerAscii(name[0]));
-    return std::uint64_t{1} << ((name.size() * 7 + first) & 63);
+// One of 64 slots by the length and the first and last bytes, ASCII letters
+// in either case, of a name. The factors put the roster, the tags of the big
+// databases and the names looked up for every game (FEN, Variant) in slots
+// of their own, with few exceptions.
+constexpr unsigned NameSlot(std::string_view name) {
+    if (name.empty()) return 0;
+    const unsigned first = static_cast<unsigned char>(ToLowerAscii(name.front()));
+    const unsigned last = static_cast<unsigned char>(ToLowerAscii(name.back()));
+    return static_cast<unsigned>(name.size() * 2 + first * 44 + last * 3) & 63;
 }
 
 // The eight bytes x with their ASCII capitals made small, eight at a time.
@@ -49,6 +57,10 @@ constexpr std::uint64_t NameKey(std::string_view name) {
     const std::size_t n = name.size();
     auto load32 = [](const char* p) {
         std::uint32_t word = 0;
+        if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+            std::memcpy(&word, p, sizeof word);
+            return word;
+        }
         for (int i = 0; i < 4; ++i) word |= std::uint32_t{static_cast<unsigned char>(p[i])} << (8 * i);
         return word;
     };
@@ -70,10 +82,11 @@ std::string Folded(std::string_view text) {
     return out;
 }
 
-constexpr std::uint64_t kRosterNameBits = [] {
-    std::uint64_t bits = 0;
-    for (const RosterTag& tag : kRoster) bits |= NameBit(tag.name);
-    return bits;
+// The first tag of each slot in a game that holds the roster alone.
+constexpr std::array<std::uint8_t, 64> kRosterSlots = [] {
+    std::array<std::uint8_t, 64> slots{};
+    for (std::size_t i = kRosterSize; i-- > 0;) slots[NameSlot(kRoster[i].name)] = static_cast<std::uint8_t>(i + 1);
+    return slots;
 }();
 
 }  // namespace
@@ -88,7 +101,7 @@ const CGame::Tag CGame::kRosterTags[7] = {
     {NameKey(kRoster[6].name), 0, kRoster[6].name.size(), kDefaultValue, 0},
 };
 
-CGame::CGame() : m_nNameBits(kRosterNameBits), m_tags(std::begin(kRosterTags), std::end(kRosterTags)) {}
+CGame::CGame() : m_aSlotTag(kRosterSlots), m_tags(std::begin(kRosterTags), std::end(kRosterTags)) {}
 
 // The roster stays first and keeps its spelling: only its values go back to
 // the defaults. The text of the tags keeps its storage.
@@ -97,7 +110,7 @@ void CGame::Reset() {
     for (std::size_t i = 0; i < kRosterSize; ++i) m_tags[i].valueAt = kDefaultValue;
     m_text.clear();
     if (!m_tagIndex.empty()) m_tagIndex.clear();
-    m_nNameBits = kRosterNameBits;
+    m_aSlotTag = kRosterSlots;
     m_nNextTag = 0;
     m_strMovetextResult.clear();
     m_bCutShort = false;
@@ -135,22 +148,27 @@ std::size_t CGame::Store(std::string_view text) {
     return at;
 }
 
-bool CGame::IsNamed(std::size_t index, std::uint64_t key, std::string_view name) const {
+inline bool CGame::IsNamed(std::size_t index, std::uint64_t key, std::string_view name) const {
     const Tag& tag = m_tags[index];
     if (tag.key != key || tag.nameSize != name.size()) return false;
     if (name.size() <= 8) return true;
     return EqualsIgnoringAsciiCase(GetTagName(index).substr(8), name.substr(8));
 }
 
-int CGame::FindTag(std::string_view name) const { return FindTag(name, NameKey(name)); }
+int CGame::FindTag(std::string_view name) const {
+    if (m_aSlotTag[NameSlot(name)] == 0) return -1;
+    return FindTag(name, NameKey(name));
+}
 
+// The first tag of the name's slot is the first that may bear the name.
 int CGame::FindTag(std::string_view name, std::uint64_t key) const {
-    if ((m_nNameBits & NameBit(name)) == 0) return -1;
+    const unsigned first = m_aSlotTag[NameSlot(name)];
+    if (first == 0) return -1;
     if (!m_tagIndex.empty()) {
         const auto it = m_tagIndex.find(Folded(name));
         return it == m_tagIndex.end() ? -1 : it->second;
     }
-    for (std::size_t i = 0; i < m_tags.size(); ++i)
+    for (std::size_t i = first - 1; i < m_tags.size(); ++i)
         if (IsNamed(i, key, name)) return static_cast<int>(i);
     return -1;
 }
@@ -178,7 +196,8 @@ void CGame::SetTag(std::string_view name, std::string_view value) {
     const std::size_t nameAt = Store(name);
     const std::size_t valueAt = Store(value);
     m_tags.push_back(Tag{key, nameAt, name.size(), valueAt, value.size()});
-    m_nNameBits |= NameBit(name);
+    std::uint8_t& slot = m_aSlotTag[NameSlot(name)];
+    if (slot == 0) slot = static_cast<std::uint8_t>(std::min<std::size_t>(m_tags.size(), kManySlotTag));
     if (!m_tagIndex.empty())
         m_tagIndex.emplace(Folded(name), static_cast<int>(m_tags.size() - 1));
     else if (m_tags.size() > kIndexThreshold)
@@ -207,6 +226,8 @@ void CGame::BuildIndex() {
 namespace {
 
 CGame::StartProblem StartFromTags(const CGame& game, CPosition& start) {
+    // Nearly every game: neither tag, the standard start position.
+    if (game.FindTag("FEN") < 0 && game.FindTag("Variant") < 0) return CGame::StartProblem::kNone;
     const std::string fen = game.GetTag("FEN");
     const GameRules rules = RulesOfGame(game.GetTag("Variant"), fen);
     if (rules == GameRules::kUnsupported) return CGame::StartProblem::kUnsupportedVariant;

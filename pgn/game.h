@@ -19,6 +19,7 @@
 // case-folded names so that reading it stays linear in the number of tags.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -121,9 +122,12 @@ private:
 
     // Case-folded name -> index, filled only beyond kIndexThreshold tags.
     std::unordered_map<std::string, int> m_tagIndex;
-    // Bit NameBit(name) of every stored name: a name whose bit is clear is
-    // not stored, and is known so without a look at the names.
-    std::uint64_t m_nNameBits = 0;
+    // By NameSlot(name), 1 + the index of the first stored name in that
+    // slot (kManySlotTag for any index from kManySlotTag - 1 on), or 0 when
+    // none is: a name whose slot holds 0 is not stored, and is known so
+    // without a look at the names.
+    static constexpr std::size_t kManySlotTag = 255;
+    std::array<std::uint8_t, 64> m_aSlotTag;
     // The tag after the one that SetTag set last.
     std::size_t m_nNextTag = 0;
     std::vector<Tag> m_tags;

@@ -20,7 +20,7 @@ namespace {
 
 bool IsTagSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-std::string_view Trimmed(std::string_view text) {
+[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view text) {
     if (text.empty() || (!IsTagSpace(text.front()) && !IsTagSpace(text.back()))) return text;
     std::size_t end = text.size();
     while (end > 0 && IsTagSpace(text[end - 1])) --end;
