@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -108,7 +111,7 @@ CGame::CGame() : m_aSlotTag(kRosterSlots), m_tags(std::begin(kRosterTags), std::
 void CGame::Reset() {
     m_tags.resize(kRosterSize);
     for (std::size_t i = 0; i < kRosterSize; ++i) m_tags[i].valueAt = kDefaultValue;
-    m_text.clear();
+    m_nTextSize = 0;
     if (!m_tagIndex.empty()) m_tagIndex.clear();
     m_aSlotTag = kRosterSlots;
     m_nNextTag = 0;
@@ -124,7 +127,9 @@ void CGame::ReleaseStorage() {
     Reset();
     m_nodePool.Clear();
     m_lines.ReleaseStorage();
-    std::string().swap(m_text);
+    m_pText.reset();
+    m_nTextSize = 0;
+    m_nTextCapacity = 0;
     m_tags.shrink_to_fit();
     std::unordered_map<std::string, int>().swap(m_tagIndex);
     std::string().swap(m_strMovetextResult);
@@ -133,19 +138,57 @@ void CGame::ReleaseStorage() {
 std::string_view CGame::GetTagName(std::size_t index) const {
     if (index < kRosterSize) return kRoster[index].name;
     const Tag& tag = m_tags[index];
-    return std::string_view(m_text).substr(tag.nameAt, tag.nameSize);
+    return std::string_view(m_pText.get() + tag.nameAt, tag.nameSize);
 }
 
 std::string_view CGame::GetTagValue(std::size_t index) const {
     const Tag& tag = m_tags[index];
     if (tag.valueAt == kDefaultValue) return kRoster[index].value;
-    return std::string_view(m_text).substr(tag.valueAt, tag.valueSize);
+    return std::string_view(m_pText.get() + tag.valueAt, tag.valueSize);
 }
 
-std::size_t CGame::Store(std::string_view text) {
-    const std::size_t at = m_text.size();
-    m_text.append(text);
+namespace {
+
+// A copy of n bytes; those of a tag, mostly a few, in a few moves of a
+// fixed size.
+[[gnu::always_inline]] inline void CopyBytes(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline std::size_t CGame::Store(std::string_view text) {
+    const std::size_t at = m_nTextSize;
+    if (text.size() > m_nTextCapacity - at) GrowText(text.size());
+    CopyBytes(m_pText.get() + at, text.data(), text.size());
+    m_nTextSize = at + text.size();
     return at;
+}
+
+void CGame::GrowText(std::size_t more) {
+    constexpr std::size_t kLeast = 1024;
+    if (more > std::numeric_limits<std::size_t>::max() / 2 - m_nTextSize) throw std::bad_alloc();
+    const std::size_t capacity = std::max({kLeast, 2 * m_nTextCapacity, m_nTextSize + more});
+    std::unique_ptr<char[]> text(new char[capacity]);
+    if (m_nTextSize != 0) std::memcpy(text.get(), m_pText.get(), m_nTextSize);
+    m_pText = std::move(text);
+    m_nTextCapacity = capacity;
 }
 
 inline bool CGame::IsNamed(std::size_t index, std::uint64_t key, std::string_view name) const {
@@ -185,7 +228,7 @@ void CGame::SetTag(std::string_view name, std::string_view value) {
         Tag& tag = m_tags[index];
         // A value set before keeps its place when the new one fits there.
         if (tag.valueAt != kDefaultValue && value.size() <= tag.valueSize)
-            std::copy(value.begin(), value.end(), m_text.begin() + static_cast<std::ptrdiff_t>(tag.valueAt));
+            CopyBytes(m_pText.get() + tag.valueAt, value.data(), value.size());
         else
             tag.valueAt = Store(value);
         tag.valueSize = value.size();

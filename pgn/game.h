@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,7 +104,7 @@ private:
     static constexpr std::size_t kDefaultValue = ~std::size_t{0};
 
     // One tag: where its name (after the roster) and its value stand in
-    // m_text, and the key of its name.
+    // m_pText, and the key of its name.
     struct Tag {
         std::uint64_t key;
         std::size_t nameAt;
@@ -117,8 +118,10 @@ private:
     int FindTag(std::string_view name, std::uint64_t key) const;
     bool IsNamed(std::size_t index, std::uint64_t key, std::string_view name) const;
     void BuildIndex();
-    // Offset in m_text of a copy of `text` appended to it.
+    // Offset in m_pText of a copy of `text` appended to it.
     std::size_t Store(std::string_view text);
+    // Room for `more` bytes after the text, or std::bad_alloc.
+    void GrowText(std::size_t more);
 
     // Case-folded name -> index, filled only beyond kIndexThreshold tags.
     std::unordered_map<std::string, int> m_tagIndex;
@@ -132,7 +135,9 @@ private:
     std::size_t m_nNextTag = 0;
     std::vector<Tag> m_tags;
     // The text of the tags, as Tag tells where.
-    std::string m_text;
+    std::unique_ptr<char[]> m_pText;
+    std::size_t m_nTextSize = 0;
+    std::size_t m_nTextCapacity = 0;
     std::string m_strMovetextResult;
     bool m_bCutShort = false;
     // The start position, once ReadStartPosition has read it.

@@ -74,8 +74,13 @@ struct PlainTagLine {
         nameSize = SymbolRunLength(std::string_view(p, static_cast<std::size_t>(end - p)));
     }
     p += nameSize;
-    skipBlanks();
-    if (p == end || *p != '"') return false;
+    // Most lines: one blank between the name and the value.
+    if (end - p >= 2 && p[0] == ' ' && p[1] == '"') {
+        ++p;
+    } else {
+        skipBlanks();
+        if (p == end || *p != '"') return false;
+    }
     const char* const value = ++p;
     for (;;) {
         if (end - p < 16) {
@@ -88,15 +93,20 @@ struct PlainTagLine {
     }
     if (p == end || *p != '"') return false;
     const char* const valueEnd = p++;
-    skipBlanks();
-    if (p == end || *p != ']') return false;
-    ++p;
-    skipBlanks();
-    // The line end: LF, CR LF or CR, as the tokenizer takes it.
-    if (p == end || (*p != '\n' && *p != '\r')) return false;
-    if (*p++ == '\r') {
-        if (p == end) return false;
-        if (*p == '\n') ++p;
+    if (end - p >= 2 && p[0] == ']' && p[1] == '\n') {
+        // Most lines end so.
+        p += 2;
+    } else {
+        skipBlanks();
+        if (p == end || *p != ']') return false;
+        ++p;
+        skipBlanks();
+        // The line end: LF, CR LF or CR, as the tokenizer takes it.
+        if (p == end || (*p != '\n' && *p != '\r')) return false;
+        if (*p++ == '\r') {
+            if (p == end) return false;
+            if (*p == '\n') ++p;
+        }
     }
     line.name = std::string_view(name, nameSize);
     line.value = Trimmed(std::string_view(value, static_cast<std::size_t>(valueEnd - value)));
