@@ -13,10 +13,14 @@
 // sizes. The names and values are handed out as views of that buffer, good
 // until the next SetTag or Reset.
 //
-// Lookups are a linear scan while a game has few tags, which is all but
-// always, over a key of each name (its first eight bytes in lower case) that
-// settles most comparisons at once; a game with many tags gets an index on the
-// case-folded names so that reading it stays linear in the number of tags.
+// Each name falls in one of 64 slots by its length and its first and last
+// letters, and the slot tells the first tag stored there: most names that are
+// not stored are known so at once, and most that are, found at once. Past that
+// first tag, lookups are a linear scan while a game has few tags, which is
+// all but always, over a key of each name (its first eight bytes in lower
+// case) that settles most comparisons at once; a game with many tags gets an
+// index on the case-folded names so that reading it stays linear in the
+// number of tags.
 #pragma once
 
 #include <array>
