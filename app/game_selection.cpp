@@ -21,7 +21,7 @@ std::optional<std::int32_t> WholeNumber(std::string_view text) {
 std::optional<std::string_view> Tag(const CGame& game, const std::string& name) {
     const int index = game.FindTag(name);
     if (index < 0) return std::nullopt;
-    return std::string_view(game.GetTagValues()[static_cast<std::size_t>(index)]);
+    return game.GetTagValue(static_cast<std::size_t>(index));
 }
 
 std::optional<std::int32_t> Rating(const CGame& game, const std::string& name) {

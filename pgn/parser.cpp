@@ -20,14 +20,98 @@ namespace {
 
 bool IsTagSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-void Trim(std::string& text) {
-    if (text.empty() || (!IsTagSpace(text.front()) && !IsTagSpace(text.back()))) return;
+[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view text) {
+    if (text.empty() || (!IsTagSpace(text.front()) && !IsTagSpace(text.back()))) return text;
     std::size_t end = text.size();
     while (end > 0 && IsTagSpace(text[end - 1])) --end;
     std::size_t begin = 0;
     while (begin < end && IsTagSpace(text[begin])) ++begin;
-    text.erase(end);
-    text.erase(0, begin);
+    return text.substr(begin, end - begin);
+}
+
+// The number of plain string characters (IsPlainStringCharacter) from p on,
+// when a character that is none stands among the 16 bytes p[0..15] (all of
+// which must be readable); else 16.
+inline std::size_t PlainStringRunIn16(const char* p) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(' ')), _mm_set1_epi8(' '));
+    const __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+    // At most ' ' and not ' ': the control characters.
+    const __m128i refused = _mm_or_si128(_mm_andnot_si128(space, control), _mm_or_si128(quote, backslash));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(refused));
+    return mask != 0 ? static_cast<std::size_t>(std::countr_zero(mask)) : 16;
+#else
+    std::size_t n = 0;
+    while (n < 16 && IsPlainStringCharacter(static_cast<unsigned char>(p[n]))) ++n;
+    return n;
+#endif
+}
+
+// A tag pair's line after its "[" in the common form `Name "Value"]` and the
+// line end, as the tokens would read it.
+struct PlainTagLine {
+    std::string_view name;
+    std::string_view value;  // trimmed
+    const char* end;         // past the line end
+};
+
+// Whether [p, end) begins with such a line, which is then told of.
+[[gnu::always_inline]] inline bool ScanPlainTagLine(const char* p, const char* const end, PlainTagLine& line) {
+    auto skipBlanks = [&p, end] {
+        while (p != end && IsBlank(*p)) ++p;
+    };
+    skipBlanks();
+    if (p == end || !IsSymbolStart(static_cast<unsigned char>(*p))) return false;
+    const char* const name = p;
+    std::size_t nameSize;
+    if (end - p >= 16) {
+        nameSize = SymbolRunIn16(p);
+        if (nameSize == 16) nameSize = SymbolRunLengthFrom(std::string_view(p, static_cast<std::size_t>(end - p)), 16);
+    } else {
+        nameSize = SymbolRunLength(std::string_view(p, static_cast<std::size_t>(end - p)));
+    }
+    p += nameSize;
+    // Most lines: one blank between the name and the value.
+    if (end - p >= 2 && p[0] == ' ' && p[1] == '"') {
+        ++p;
+    } else {
+        skipBlanks();
+        if (p == end || *p != '"') return false;
+    }
+    const char* const value = ++p;
+    for (;;) {
+        if (end - p < 16) {
+            while (p != end && IsPlainStringCharacter(static_cast<unsigned char>(*p))) ++p;
+            break;
+        }
+        const std::size_t run = PlainStringRunIn16(p);
+        p += run;
+        if (run < 16) break;
+    }
+    if (p == end || *p != '"') return false;
+    const char* const valueEnd = p++;
+    if (end - p >= 2 && p[0] == ']' && p[1] == '\n') {
+        // Most lines end so.
+        p += 2;
+    } else {
+        skipBlanks();
+        if (p == end || *p != ']') return false;
+        ++p;
+        skipBlanks();
+        // The line end: LF, CR LF or CR, as the tokenizer takes it.
+        if (p == end || (*p != '\n' && *p != '\r')) return false;
+        if (*p++ == '\r') {
+            if (p == end) return false;
+            if (*p == '\n') ++p;
+        }
+    }
+    line.name = std::string_view(name, nameSize);
+    line.value = Trimmed(std::string_view(value, static_cast<std::size_t>(valueEnd - value)));
+    line.end = p;
+    return true;
 }
 
 // The decimal value of a glyph's digits, saturated at the largest int.
@@ -492,16 +576,19 @@ std::string CPgnParser::TakeInputEndWarning(bool& unclosed) {
 
 LoadOutcome CPgnParser::ReadTags(CGame& game, std::string& message) {
     message.clear();
-    PgnTokenType t = NextToken(true);
-    if (t == tokEndOfInput) {
-        message = LineMessage("Error: Line %d: Unexpected End-of-file", GetLine());
-        return LoadOutcome::kFailed;
-    }
     int tagPairs = 0;
-    while (t == tokLeftBracket) {
+    for (;;) {
+        while (ReadBufferedTagLine(game)) ++tagPairs;
+        const PgnTokenType t = NextToken(true);
+        if (t != tokLeftBracket) {
+            if (t == tokEndOfInput && tagPairs == 0) {
+                message = LineMessage("Error: Line %d: Unexpected End-of-file", GetLine());
+                return LoadOutcome::kFailed;
+            }
+            break;
+        }
         ReadTagPair(game);
         ++tagPairs;
-        t = NextToken(true);
     }
     UngetToken();
     if (tagPairs == 0) {
@@ -530,37 +617,25 @@ LoadOutcome CPgnParser::ReadMovetext(CGame& game, std::string& message, CMainBra
 
 bool CPgnParser::ReadPlainTagPair(CGame& game) {
     const std::string_view buffered = m_pStream->Buffered();
+    PlainTagLine line;
+    if (!ScanPlainTagLine(buffered.data(), buffered.data() + buffered.size(), line)) return false;
+    m_pStream->TakeBuffered(static_cast<std::size_t>(line.end - buffered.data()));
+    game.SetTag(line.name, line.value);
+    return true;
+}
+
+bool CPgnParser::ReadBufferedTagLine(CGame& game) {
+    if (m_bTokenPushedBack) return false;
+    const std::string_view buffered = m_pStream->Buffered();
     const char* p = buffered.data();
     const char* const end = p + buffered.size();
-    auto skipBlanks = [&p, end] {
-        while (p != end && IsBlank(*p)) ++p;
-    };
-    skipBlanks();
-    if (p == end || !IsSymbolStart(static_cast<unsigned char>(*p))) return false;
-    const char* const name = p;
-    p += SymbolRunLength(std::string_view(p, static_cast<std::size_t>(end - p)));
-    const char* const nameEnd = p;
-    skipBlanks();
-    if (p == end || *p != '"') return false;
-    const char* const value = ++p;
-    while (p != end && IsPlainStringCharacter(static_cast<unsigned char>(*p))) ++p;
-    if (p == end || *p != '"') return false;
-    const char* const valueEnd = p++;
-    skipBlanks();
-    if (p == end || *p != ']') return false;
-    ++p;
-    skipBlanks();
-    // The line end: LF, CR LF or CR, as the tokenizer takes it.
-    if (p == end || (*p != '\n' && *p != '\r')) return false;
-    if (*p++ == '\r') {
-        if (p == end) return false;
-        if (*p == '\n') ++p;
-    }
-    m_strTagName.assign(name, nameEnd);
-    m_strTagValue.assign(value, valueEnd);
-    Trim(m_strTagValue);
-    m_pStream->TakeBuffered(static_cast<std::size_t>(p - buffered.data()));
-    game.SetTag(m_strTagName, m_strTagValue);
+    // What NextToken(true) passes over before a "[".
+    while (p != end && static_cast<unsigned char>(*p) <= ' ') ++p;
+    if (p == end || *p != '[') return false;
+    PlainTagLine line;
+    if (!ScanPlainTagLine(p + 1, end, line)) return false;
+    m_pStream->TakeBuffered(static_cast<std::size_t>(line.end - buffered.data()));
+    game.SetTag(line.name, line.value);
     return true;
 }
 
@@ -595,10 +670,8 @@ void CPgnParser::ReadTagPair(CGame& game) {
     // it may have taken much more than the pair's line.
     if (t == tokEndOfInput && !closed && GetUnclosed().what != OpenAtEnd::kComment)
         NoteUnclosed(OpenAtEnd::kTagPair, line);
-    Trim(value);
-    Trim(name);
-    if (name.empty()) name = "InvalidTag";
-    game.SetTag(name, value);
+    const std::string_view trimmedName = Trimmed(name);
+    game.SetTag(trimmedName.empty() ? std::string_view("InvalidTag") : trimmedName, Trimmed(value));
 }
 
 // Passing over a game's movetext without its moves.

@@ -137,6 +137,11 @@ private:
     // line stands there: the same tag as the tokens give. False, with
     // nothing read, for any other form.
     bool ReadPlainTagPair(CGame& game);
+    // The same for a whole tag line after a tag pair: what NextToken(true)
+    // passes over, the "[" and the plain rest. False, with nothing read, when
+    // the next token is no "[" that begins such a line, or one is pushed
+    // back.
+    bool ReadBufferedTagLine(CGame& game);
     // The name and value of the tag pair being read, kept for their storage.
     std::string m_strTagName;
     std::string m_strTagValue;

@@ -97,10 +97,12 @@ void CPgnStream::RecordRun() const {
         m_nRingPos = static_cast<int>((static_cast<std::size_t>(m_nRingPos) + n - kRingSize) & (kRingSize - 1));
         begin = end - kRingSize;
     }
+    int at = m_nRingPos;
     for (; begin != end; ++begin) {
-        m_aRing[m_nRingPos] = static_cast<unsigned char>(*begin);
-        m_nRingPos = (m_nRingPos + 1) & (kRingSize - 1);
+        m_aRing[at] = static_cast<unsigned char>(*begin);
+        at = (at + 1) & (kRingSize - 1);
     }
+    m_nRingPos = at;
 }
 
 bool CPgnStream::Refill() {

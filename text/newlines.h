@@ -18,6 +18,7 @@ inline std::int64_t CountNewlines(std::string_view text) {
         for (std::size_t i = 0; i < kBlock; ++i) block = static_cast<unsigned char>(block + (p[i] == '\n'));
         count += block;
     }
-    for (std::size_t i = 0; i < n; ++i) count += p[i] == '\n';
-    return count;
+    unsigned char rest = 0;
+    for (std::size_t i = 0; i < n; ++i) rest = static_cast<unsigned char>(rest + (p[i] == '\n'));
+    return count + rest;
 }

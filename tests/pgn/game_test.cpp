@@ -14,10 +14,22 @@ namespace {
 const std::vector<std::string> kRosterNames = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
 const std::vector<std::string> kRosterValues = {"?", "?", "????.??.??", "?", "?", "?", "*"};
 
+std::vector<std::string> Names(const CGame& game) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < game.GetTagCount(); ++i) names.emplace_back(game.GetTagName(i));
+    return names;
+}
+
+std::vector<std::string> Values(const CGame& game) {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < game.GetTagCount(); ++i) values.emplace_back(game.GetTagValue(i));
+    return values;
+}
+
 TEST(GameTest, NewGameHoldsTheRosterAndAnEmptyRoot) {
     CGame game;
-    EXPECT_EQ(game.GetTagNames(), kRosterNames);
-    EXPECT_EQ(game.GetTagValues(), kRosterValues);
+    EXPECT_EQ(Names(game), kRosterNames);
+    EXPECT_EQ(Values(game), kRosterValues);
     CGameNode* root = game.GetRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetChildCount(), 0);
@@ -32,8 +44,8 @@ TEST(GameTest, SettingAStoredNameInOtherCaseReplacesTheValueAndKeepsTheName) {
     CGame game;
     game.SetTag("event", "x");
     EXPECT_EQ(game.FindTag("EVENT"), 0);
-    EXPECT_EQ(game.GetTagNames(), kRosterNames);
-    EXPECT_EQ(game.GetTagValues()[0], "x");
+    EXPECT_EQ(Names(game), kRosterNames);
+    EXPECT_EQ(game.GetTagValue(0), "x");
     EXPECT_EQ(game.GetTag("eVeNt"), "x");
 }
 
@@ -42,10 +54,10 @@ TEST(GameTest, NewNamesAreAppendedAfterTheRosterOnce) {
     game.SetTag("Annotator", "first");
     game.SetTag("WhiteElo", "2700");
     game.SetTag("ANNOTATOR", "second");
-    ASSERT_EQ(game.GetTagNames().size(), 9u);
+    ASSERT_EQ(game.GetTagCount(), 9u);
     EXPECT_EQ(game.FindTag("annotator"), 7);
-    EXPECT_EQ(game.GetTagNames()[7], "Annotator");
-    EXPECT_EQ(game.GetTagValues()[7], "second");
+    EXPECT_EQ(game.GetTagName(7), "Annotator");
+    EXPECT_EQ(game.GetTagValue(7), "second");
     EXPECT_EQ(game.FindTag("WhiteElo"), 8);
 }
 
@@ -80,7 +92,7 @@ TEST_P(TagNameCaseTest, OnlyAsciiLettersAreFolded) {
         EXPECT_EQ(game.FindTag(pair.sought), pair.same ? stored : -1) << extra << " extra tags";
         game.SetTag(pair.sought, "sought");
         EXPECT_EQ(game.GetTag(pair.stored), pair.same ? "sought" : "stored");
-        EXPECT_EQ(game.GetTagNames().size(), 7u + static_cast<std::size_t>(extra) + (pair.same ? 1u : 2u));
+        EXPECT_EQ(game.GetTagCount(), 7u + static_cast<std::size_t>(extra) + (pair.same ? 1u : 2u));
     }
 }
 
@@ -101,12 +113,12 @@ TEST(GameTest, ManyTagsKeepTheirOrderAndAreFoundIgnoringCase) {
     // Setting them again, in upper case, replaces the values only.
     for (int i = 0; i < kTags; i += 7) game.SetTag("TAG" + std::to_string(i), "again");
 
-    ASSERT_EQ(game.GetTagNames().size(), 7u + kTags);
+    ASSERT_EQ(game.GetTagCount(), 7u + kTags);
     for (int i = 0; i < kTags; ++i) {
         const std::size_t at = 7 + static_cast<std::size_t>(i);
-        ASSERT_EQ(game.GetTagNames()[at], "Tag" + std::to_string(i));
+        ASSERT_EQ(game.GetTagName(at), "Tag" + std::to_string(i));
         ASSERT_EQ(game.FindTag("tag" + std::to_string(i)), static_cast<int>(at));
-        ASSERT_EQ(game.GetTagValues()[at], i % 7 == 0 ? "again" : std::to_string(i));
+        ASSERT_EQ(game.GetTagValue(at), i % 7 == 0 ? "again" : std::to_string(i));
     }
     EXPECT_EQ(game.FindTag("RESULT"), 6);
     EXPECT_EQ(game.FindTag("Tag100000"), -1);
@@ -117,8 +129,10 @@ TEST(GameTest, ManyTagsKeepTheirOrderAndAreFoundIgnoringCase) {
 // and first letter, across Resets and past the index's threshold.
 TEST(GameTest, LookupsAgreeWithASearchOfTheNames) {
     const std::vector<std::string> names = {
-        "Event",  "EVENT", "White", "WhiteElo", "whiteelo", "WhiteElx", "Wxxxxxxx", "Black", "BlackElo", "Bx", "bX",
-        "Result", "",      "ECO",   "eco",      "Eco1",     "Site",     "Date",     "Round", "x",        "X"};
+        "Event", "EVENT", "White", "WhiteElo", "whiteelo", "WhiteElx", "Wxxxxxxx", "Black", "BlackElo", "Bx", "bX",
+        "Result", "", "ECO", "eco", "Eco1", "Site", "Date", "Round", "x", "X",
+        // Long names alike in their first eight bytes, ignoring case.
+        "WhiteEloRating", "WHITEELORATING", "WhiteEloRatinG1", "whiteeloratinh", "BlackElo2"};
     std::mt19937 random(7);
     CGame game;
     for (int round = 0; round < 200; ++round) {
@@ -134,7 +148,8 @@ TEST(GameTest, LookupsAgreeWithASearchOfTheNames) {
         for (int i = 0; i < sets; ++i) {
             std::string name = names[random() % names.size()];
             if (random() % 4 == 0) name += std::to_string(random() % 40);  // past the index's threshold at times
-            const std::string value = std::to_string(i);
+            // Values longer and shorter than the one they replace.
+            const std::string value = std::string(random() % 12, 'v') + std::to_string(i);
             const int at = find(name);
             if (at >= 0)
                 model[static_cast<std::size_t>(at)].second = value;
@@ -143,10 +158,10 @@ TEST(GameTest, LookupsAgreeWithASearchOfTheNames) {
             game.SetTag(name, value);
             for (const std::string& probe : names) ASSERT_EQ(game.FindTag(probe), find(probe)) << probe;
         }
-        ASSERT_EQ(game.GetTagNames().size(), model.size());
+        ASSERT_EQ(game.GetTagCount(), model.size());
         for (std::size_t i = 0; i < model.size(); ++i) {
-            ASSERT_EQ(game.GetTagNames()[i], model[i].first);
-            ASSERT_EQ(game.GetTagValues()[i], model[i].second);
+            ASSERT_EQ(game.GetTagName(i), model[i].first);
+            ASSERT_EQ(game.GetTagValue(i), model[i].second);
         }
     }
 }
@@ -161,8 +176,8 @@ TEST(GameTest, ResetLeavesTheRosterAloneAndDeletesTheTree) {
     game.GetRoot()->SetComment("root comment");
 
     game.Reset();
-    EXPECT_EQ(game.GetTagNames(), kRosterNames);
-    EXPECT_EQ(game.GetTagValues(), kRosterValues);
+    EXPECT_EQ(Names(game), kRosterNames);
+    EXPECT_EQ(Values(game), kRosterValues);
     EXPECT_EQ(game.FindTag("Tag50"), -1);
     game.SetTag("Tag50", "new");
     EXPECT_EQ(game.FindTag("tag50"), 7);
@@ -209,7 +224,7 @@ TEST(GameTest, StartPositionComesFromTheFenTagInAnyCase) {
     }
 }
 
-// A record reused over games (whose strings keep their storage for the next
+// A record reused over games (whose tag text keeps its storage for the next
 // one, long and short) holds the tags a fresh record would.
 TEST(GameTest, ReusedRecordHoldsWhatAFreshOneHolds) {
     const std::string longText(2000, 'x');
@@ -228,8 +243,8 @@ TEST(GameTest, ReusedRecordHoldsWhatAFreshOneHolds) {
                 reused.SetTag(name, value);
                 fresh.SetTag(name, value);
             }
-            ASSERT_EQ(reused.GetTagNames(), fresh.GetTagNames());
-            ASSERT_EQ(reused.GetTagValues(), fresh.GetTagValues());
+            ASSERT_EQ(Names(reused), Names(fresh));
+            ASSERT_EQ(Values(reused), Values(fresh));
         }
     }
 }

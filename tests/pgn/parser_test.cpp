@@ -75,12 +75,11 @@ std::string TreeText(CGame& game) {
 // every tag after the roster, as Name=Value joined by " | ".
 std::string TagText(const CGame& game) {
     std::string text;
-    const auto& names = game.GetTagNames();
-    const auto& values = game.GetTagValues();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i < 7 && values[i] == kRosterValues[i]) continue;
+    for (std::size_t i = 0; i < game.GetTagCount(); ++i) {
+        const std::string value(game.GetTagValue(i));
+        if (i < 7 && value == kRosterValues[i]) continue;
         if (!text.empty()) text += " | ";
-        text += names[i] + "=" + values[i];
+        text += std::string(game.GetTagName(i)) + "=" + value;
     }
     return text;
 }
@@ -209,6 +208,18 @@ TEST(PgnParser, TagPairs) {
         {"[Event \"x\"]\r", {true, "", kEventX, ""}},
         {"[A_very-long+Name#With=Colons:123 \"\xC3\xA9\x7F\"]\n*",
          {true, "", "A_very-long+Name#With=Colons:123=\xC3\xA9\x7F", ""}},
+        // Tag lines after the first, in every form: long names and values,
+        // escapes and control characters, blank and escape lines between
+        // them, a name set again with a longer and a shorter value.
+        {"[Event \"x\"]\n[AVeryLongTagNameOfManyLetters \"0123456789abcdefghij\"]\n[White \"0123456789abcdef\\\\g\"]\n"
+         "[Date \"0123456789012345\t7\"]\n*",
+         {true, "",
+          "Event=x | Date=0123456789012345 7 | White=0123456789abcdef\\g | "
+          "AVeryLongTagNameOfManyLetters=0123456789abcdefghij",
+          ""}},
+        {"[Event \"x\"]\n\n \t[Site \"s\"]\n%[Round \"3\"]\n[Black  \"b\" ]\t\n[event \"a longer value\"]\n[EVENT "
+         "\"y\"]\n*",
+         {true, "", "Event=y | Site=s | Black=b", ""}},
         // The first token of a game must be "[".
         {"1. e4", {false, Error(1, kNoHeaders), "", ""}},
         {"\n\n  e4 [Event \"x\"]", {false, Error(3, kNoHeaders), "", ""}},
