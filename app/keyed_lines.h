@@ -15,30 +15,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/line_buffer.h"
 #include "text/murmur3.h"
-
-// A record is written as on the console, by BeginLine and EndLine, or by
-// WriteLine, with its key's digest; what is written goes to `console`, in
-// order, by the time Finish returns, which the walk calls at its end.
-class CKeyedLines {
-public:
-    virtual ~CKeyedLines() = default;
-    // The digest of the record about to be written: told before the record
-    // is written, so that whatever it needs can be fetched meanwhile.
-    virtual void Expect(const Hash128& digest) = 0;
-    // Room for a record of at most maxLength (up to
-    // CConsole::kMaxLineInPlace) characters.
-    virtual char* BeginLine(CConsole& console, std::size_t maxLength) = 0;
-    // The record written at `begin` (from BeginLine) up to `end`, without
-    // its newline.
-    virtual void EndLine(CConsole& console, char* begin, char* end, const Hash128& digest) = 0;
-    // The record as the console's WriteLine takes it.
-    virtual void WriteLine(CConsole& console, std::string_view record, const Hash128& digest) = 0;
-    virtual void Finish(CConsole& console) = 0;
-};
 
 // A record's key as a segment notes it: the digest, and the bytes of the
 // record with its newline, packed in kLineKeyBytes bytes (the digest's h1 and
@@ -67,6 +49,30 @@ inline LineKey ReadLineKey(const char* packed) {
     return key;
 }
 
+// A record is written as on the console, by BeginLine and EndLine, or by
+// WriteLine, with its key's digest; what is written goes to `console`, in
+// order, by the time Finish returns, which the walk calls at its end.
+class CKeyedLines {
+public:
+    virtual ~CKeyedLines() = default;
+    // The digest of the record about to be written: told before the record
+    // is written, so that whatever it needs can be fetched meanwhile.
+    virtual void Expect(const Hash128& digest) = 0;
+    // Room for a record of at most maxLength (up to
+    // CConsole::kMaxLineInPlace) characters.
+    virtual char* BeginLine(CConsole& console, std::size_t maxLength) = 0;
+    // The record written at `begin` (from BeginLine) up to `end`, without
+    // its newline.
+    virtual void EndLine(CConsole& console, char* begin, char* end, const Hash128& digest) = 0;
+    // The record as the console's WriteLine takes it.
+    virtual void WriteLine(CConsole& console, std::string_view record, const Hash128& digest) = 0;
+    virtual void Finish(CConsole& console) = 0;
+    // The records that a buffer of lines holds (a game's lines written while
+    // it loads), with their keys, one for each record in order: as if each
+    // had been written here by itself, after every record before.
+    virtual void WriteBuffered(CConsole& console, const CLineBuffer& records, std::span<const LineKey> keys) = 0;
+};
+
 // The keys of a segment's records, noted as they are written and taken by
 // the segment, in order, as its console hands the records over: every key
 // before its record.
@@ -84,6 +90,10 @@ public:
         console.WriteLine(record);
     }
     void Finish(CConsole&) override {}
+    void WriteBuffered(CConsole& console, const CLineBuffer& records, std::span<const LineKey> keys) override {
+        for (const LineKey& key : keys) AppendLineKey(m_notes, key);
+        records.WriteTo(console);
+    }
 
     // The keys noted since the last Clear, packed one after another.
     const std::string& Notes() const { return m_notes; }

@@ -40,6 +40,35 @@ void CUniqueLines::Finish(CConsole& console) {
     m_nHeldUsed = 0;
 }
 
+void CUniqueLines::WriteBuffered(CConsole& console, const CLineBuffer& records, std::span<const LineKey> keys) {
+    Finish(console);
+    // The kept records that follow one another go on in one run of lines; a
+    // long one on its own, as the buffer hands it over.
+    const std::string_view text = records.Text();
+    std::size_t keptFrom = 0;
+    std::size_t at = 0;
+    auto pass = [&] {
+        if (at > keptFrom) console.WriteLines(text.substr(keptFrom, at - keptFrom));
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + kPrefetchAhead < keys.size()) m_keys.Prefetch(keys[i + kPrefetchAhead].digest);
+        const LineKey& key = keys[i];
+        if (!FirstTime(key.digest)) {
+            pass();
+            at += key.bytes;
+            keptFrom = at;
+        } else if (key.bytes > CConsole::kLongLine) {
+            pass();
+            console.WriteLine(text.substr(at, key.bytes - 1));
+            at += key.bytes;
+            keptFrom = at;
+        } else {
+            at += key.bytes;
+        }
+    }
+    pass();
+}
+
 void CUniqueLines::WriteOldest(CConsole& console) {
     const Held& held = m_queue[m_nFirst];
     m_nFirst = (m_nFirst + 1) % kHeldBack;

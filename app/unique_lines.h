@@ -43,6 +43,7 @@ public:
     void EndLine(CConsole& console, char* begin, char* end, const Hash128& digest) override;
     void WriteLine(CConsole& console, std::string_view record, const Hash128& digest) override;
     void Finish(CConsole& console) override;
+    void WriteBuffered(CConsole& console, const CLineBuffer& records, std::span<const LineKey> keys) override;
 
 private:
     // A record held back: its bytes in m_held.
