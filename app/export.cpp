@@ -174,7 +174,7 @@ private:
 
     const KeySelection& m_keys;
     Out* m_pOut = nullptr;
-    CKeyedLines* m_pLines = nullptr;          // null: the sample alone
+    CKeyedLines* m_pLines = nullptr;           // null: the sample alone
     std::vector<LineKey>* m_pNotes = nullptr;  // in a buffer, with --unique
     CFenWriter& m_fen;
     const std::size_t m_nFenAt;  // where the FEN text begins in a record

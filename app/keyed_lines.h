@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
