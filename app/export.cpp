@@ -164,11 +164,9 @@ private:
         copy[key.size() - 2] = '-';
         return KeyDigest(std::string_view(copy, key.size() - 1));
     }
-    // The key of a record of `length` characters, written into the buffer:
-    // noted, and its place in the run's set asked for meanwhile.
+    // The key of a record of `length` characters, written into the buffer.
     void Note(std::size_t length) {
         if (m_pNotes == nullptr) return;
-        if (!m_keys.sampleBelow) m_pLines->Expect(m_digest);
         m_pNotes->push_back({m_digest, static_cast<std::uint32_t>(length + 1)});
     }
 

@@ -1,5 +1,6 @@
 #include "app/unique_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -50,6 +51,7 @@ void CUniqueLines::WriteBuffered(CConsole& console, const CLineBuffer& records, 
     auto pass = [&] {
         if (at > keptFrom) console.WriteLines(text.substr(keptFrom, at - keptFrom));
     };
+    for (std::size_t i = 0; i < std::min(keys.size(), kPrefetchAhead); ++i) m_keys.Prefetch(keys[i].digest);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i + kPrefetchAhead < keys.size()) m_keys.Prefetch(keys[i + kPrefetchAhead].digest);
         const LineKey& key = keys[i];
