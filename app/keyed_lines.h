@@ -1,7 +1,8 @@
 // The lines of positions written with their keys (--unique): where the walk
 // (export.h) hands each line or record of a position whose key counts, with
 // the digest of its key (chess/position_key.h), instead of ending it on the
-// console itself.
+// console itself; and where a game's lines written while it loads go once
+// it is loaded, from its buffer of lines, with the keys noted beside them.
 //
 // The run's own reader, where it is in input order, hands them to the run's
 // record of the keys written (CUniqueLines, unique_lines.h), which writes a
