@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/keyed_lines.h"
@@ -81,19 +82,30 @@ char* WriteEpdLine(char* p, const PositionLine& line, const CPosition& shown, CF
 }
 
 // Where the records of positions go when their keys count (--unique,
-// --sample): the console's BeginLine, EndLine and WriteLine, behind a test
-// of each position's key (Admit), and with --unique, through the run's
-// keyed lines (keyed_lines.h). A sample asks for the key before the record
-// is written (most records are not); --unique alone reads it from the
-// record's own FEN text, once written, which holds it.
+// --sample): `Out`'s BeginLine, EndLine and WriteLine, behind a test of each
+// position's key (Admit), and with --unique, with the key's digest. On the
+// console (the walk), through the run's keyed lines (keyed_lines.h); into a
+// buffer of lines (a game's lines written while it loads), each record's key
+// noted beside it, for the run's keyed lines once the game is loaded. A
+// sample asks for the key before the record is written (most records are
+// not); --unique alone reads it from the record's own FEN text, once
+// written, which holds it.
+template <typename Out>
 class CKeyedOutput {
 public:
-    CKeyedOutput(CConsole& console, const ExportOptions& options, CKeyedLines* lines, CFenWriter& fen)
-        : m_console(console),
-          m_keys(options.keys),
-          m_pLines(options.keys.unique ? lines : nullptr),
-          m_fen(fen),
-          m_nFenAt(options.training == TrainingFormat::kPlain ? 4 : 0) {}
+    static constexpr bool kBuffered = std::is_same_v<Out, CLineBuffer>;
+
+    CKeyedOutput(const ExportOptions& options, CFenWriter& fen)
+        : m_keys(options.keys), m_fen(fen), m_nFenAt(options.training == TrainingFormat::kPlain ? 4 : 0) {}
+
+    // Where the records go from now on, with --unique through `lines` (the
+    // run's keyed lines), and in a buffer of lines with their keys in
+    // `notes`.
+    void SetOut(Out& out, CKeyedLines* lines, std::vector<LineKey>* notes = nullptr) {
+        m_pOut = &out;
+        m_pLines = m_keys.unique ? lines : nullptr;
+        m_pNotes = m_pLines != nullptr ? notes : nullptr;
+    }
 
     // Whether the record of the position goes on to be written: the sample
     // keeps its key. Asked once, before the record is written.
@@ -113,18 +125,31 @@ public:
     }
 
     char* BeginLine(std::size_t maxLength) {
-        m_pBegin = m_pLines != nullptr ? m_pLines->BeginLine(m_console, maxLength) : m_console.BeginLine(maxLength);
+        if constexpr (kBuffered)
+            m_pBegin = m_pOut->BeginLine(maxLength);
+        else
+            m_pBegin = m_pLines != nullptr ? m_pLines->BeginLine(*m_pOut, maxLength) : m_pOut->BeginLine(maxLength);
         return m_pBegin;
     }
     void EndLine(char* end) {
-        if (m_pLines == nullptr) return m_console.EndLine(end);
+        if (m_pLines == nullptr) return m_pOut->EndLine(end);
         if (!m_keys.sampleBelow) m_digest = DigestOfRecord(m_pBegin);
-        m_pLines->EndLine(m_console, m_pBegin, end, m_digest);
+        if constexpr (kBuffered) {
+            Note(static_cast<std::size_t>(end - m_pBegin));
+            m_pOut->EndLine(end);
+        } else {
+            m_pLines->EndLine(*m_pOut, m_pBegin, end, m_digest);
+        }
     }
     void WriteLine(std::string_view line) {
-        if (m_pLines == nullptr) return m_console.WriteLine(line);
+        if (m_pLines == nullptr) return m_pOut->WriteLine(line);
         if (!m_keys.sampleBelow) m_digest = DigestOfRecord(line.data());
-        m_pLines->WriteLine(m_console, line, m_digest);
+        if constexpr (kBuffered) {
+            Note(line.size());
+            m_pOut->WriteLine(line);
+        } else {
+            m_pLines->WriteLine(*m_pOut, line, m_digest);
+        }
     }
 
 private:
@@ -139,10 +164,16 @@ private:
         copy[key.size() - 2] = '-';
         return KeyDigest(std::string_view(copy, key.size() - 1));
     }
+    // The key of a record of `length` characters, written into the buffer.
+    void Note(std::size_t length) {
+        if (m_pNotes == nullptr) return;
+        m_pNotes->push_back({m_digest, static_cast<std::uint32_t>(length + 1)});
+    }
 
-    CConsole& m_console;
     const KeySelection& m_keys;
-    CKeyedLines* const m_pLines;  // null: the sample alone
+    Out* m_pOut = nullptr;
+    CKeyedLines* m_pLines = nullptr;           // null: the sample alone
+    std::vector<LineKey>* m_pNotes = nullptr;  // in a buffer, with --unique
     CFenWriter& m_fen;
     const std::size_t m_nFenAt;  // where the FEN text begins in a record
     bool m_bNeedlessEnPassant = false;
@@ -156,7 +187,8 @@ template <typename Out>
 constexpr bool Admit(Out&, const CPosition&, bool) {
     return true;
 }
-inline bool Admit(CKeyedOutput& out, const CPosition& position, bool needlessEnPassant) {
+template <typename Out>
+inline bool Admit(CKeyedOutput<Out>& out, const CPosition& position, bool needlessEnPassant) {
     return out.Admit(position, needlessEnPassant);
 }
 
@@ -188,7 +220,8 @@ public:
     Kind GetKind() const { return m_kind; }
     // Where the records go when the positions' keys count (--unique,
     // --sample); the writer's FEN writer is the one the keyed output reads.
-    void SetKeyed(CKeyedOutput* keyed) { m_pKeyed = keyed; }
+    void SetKeyed(CKeyedOutput<CConsole>* keyed) { m_pKeyed = keyed; }
+    void SetKeyed(CKeyedOutput<CLineBuffer>* keyed) { m_pKeyedBuffer = keyed; }
     CFenWriter& GetFenWriter() { return m_fen; }
     // Whether the position's side to move is shown (-w, -b).
     bool ShowsSide(const CPosition& position) const {
@@ -237,7 +270,7 @@ private:
         const Move played = line.moves.empty() ? Move() : line.moves[0].move;
         if (!m_bKeepsAll && !m_pOptions->filter.Keeps(position, line.check, played)) return;
         // The key leaves a needless square out, as --legal-ep does.
-        m_bNeedlessEnPassant = position.epSquare != -1 && (m_pOptions->legalEnPassant || m_pKeyed != nullptr) &&
+        m_bNeedlessEnPassant = position.epSquare != -1 && (m_pOptions->legalEnPassant || Keyed(out) != nullptr) &&
                                !HasLegalEnPassantCapture(position);
         if (m_pOptions->legalEnPassant && m_bNeedlessEnPassant)
             WriteWithoutEnPassant(out, line);
@@ -255,11 +288,14 @@ private:
 
     template <typename Out>
     void WriteKept(Out& out, const PositionLine& line, const CPosition& shown) {
-        if (m_pKeyed != nullptr)
-            WriteKeptTo(*m_pKeyed, line, shown);
+        CKeyedOutput<Out>* const keyed = Keyed(out);
+        if (keyed != nullptr)
+            WriteKeptTo(*keyed, line, shown);
         else
             WriteKeptTo(out, line, shown);
     }
+    CKeyedOutput<CConsole>* Keyed(CConsole&) const { return m_pKeyed; }
+    CKeyedOutput<CLineBuffer>* Keyed(CLineBuffer&) const { return m_pKeyedBuffer; }
 
     template <typename Out>
     void WriteKeptTo(Out& out, const PositionLine& line, const CPosition& shown) {
@@ -333,7 +369,9 @@ private:
     std::string m_line;
     CFenWriter m_fen;
     CRecordWriter m_records;
-    CKeyedOutput* m_pKeyed = nullptr;  // null: the keys do not count
+    // Where the records go when the keys count; null: they do not.
+    CKeyedOutput<CConsole>* m_pKeyed = nullptr;
+    CKeyedOutput<CLineBuffer>* m_pKeyedBuffer = nullptr;
     // The position being written names an en-passant square on which no
     // capture is legal (known with --legal-ep and where keys count).
     bool m_bNeedlessEnPassant = false;
@@ -360,7 +398,8 @@ public:
           m_console(console),
           m_writer(options),
           m_bTraining(options->training != TrainingFormat::kNone),
-          m_keyed(console, *options, game.keyedLines, m_writer.GetFenWriter()) {
+          m_keyed(*options, m_writer.GetFenWriter()) {
+        m_keyed.SetOut(console, game.keyedLines);
         m_writer.SetGame(game);
         if (!options->keys.IsEmpty()) m_writer.SetKeyed(&m_keyed);
     }
@@ -445,7 +484,7 @@ private:
     CConsole& m_console;
     CLineWriter m_writer;
     const bool m_bTraining;
-    CKeyedOutput m_keyed;
+    CKeyedOutput<CConsole> m_keyed;
     std::vector<LineFrame> m_frames;
     std::vector<PlayedMove> m_moves;
 };
@@ -471,15 +510,16 @@ public:
           m_writer(options),
           m_bSan(options->training == TrainingFormat::kCsv ||
                  (options->training == TrainingFormat::kNone && options->epdOutput)),
-          m_bComments(options->training != TrainingFormat::kNone) {}
+          m_bComments(options->training != TrainingFormat::kNone),
+          m_keyed(*options, m_writer.GetFenWriter()) {
+        if (!options->keys.IsEmpty()) m_writer.SetKeyed(&m_keyed);
+    }
 
     // The training records are written from the tree: a plain record is
     // several lines written as one. The labels of -g need the result before
     // the movetext is read.
-    // Where the positions' keys count (--unique, --sample), the records go
-    // through the keyed output of the walk.
     bool CanWrite(const CGame& game) const {
-        if (m_pOptions->training != TrainingFormat::kNone || !m_pOptions->keys.IsEmpty()) return false;
+        if (m_pOptions->training != TrainingFormat::kNone) return false;
         return !m_pOptions->gameLabels || !game.GetGivenTag("Result").empty();
     }
 
@@ -487,12 +527,18 @@ public:
         m_pLines = &game.GetLines();
         m_pExported = &exported;
         m_writer.SetGame(exported);
+        m_notes.clear();
+        m_keyed.SetOut(*m_pLines, exported.keyedLines, &m_notes);
         m_bDeferred = false;
         m_bTree = false;
     }
 
     void WriteOut(CConsole& console) {
-        m_pLines->WriteTo(console);
+        // With --unique the run's keyed lines say which records are written.
+        if (m_pOptions->keys.unique && m_pExported->keyedLines != nullptr)
+            m_pExported->keyedLines->WriteBuffered(console, *m_pLines, m_notes);
+        else
+            m_pLines->WriteTo(console);
         if (m_bTree) ExportPositions(0, m_treeStart, m_pTreeNode, m_pOptions, console, *m_pExported);
     }
 
@@ -566,6 +612,10 @@ private:
     PlayedMove m_deferredMove;
     std::string m_strDeferredReached;
     std::string m_strDeferredPlayed;
+    // Where the records go when their keys count, and with --unique their
+    // keys, one for each record in the buffer.
+    CKeyedOutput<CLineBuffer> m_keyed;
+    std::vector<LineKey> m_notes;
     // The tree that follows the lines, where the position begins.
     bool m_bTree = false;
     CPosition m_treeStart;

@@ -63,8 +63,9 @@ public:
     // buffer of lines is written, and what its lines carry (kept by the
     // caller until WriteOut).
     void BeginGame(CGame& game, const ExportedGame& exported);
-    // After the load, unless it failed: the lines out to the console, then
-    // those of the tree where one follows.
+    // After the load, unless it failed: the lines out to the console (with
+    // --unique, through the keyed lines of what it carries, which keep or
+    // drop each by its key), then those of the tree where one follows.
     void WriteOut(CConsole& console);
 
     bool Played(const CPosition& position, const CheckFacts& check, Move move, const SanFacts& facts,

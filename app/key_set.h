@@ -36,7 +36,7 @@ public:
     static constexpr std::size_t kShards = std::size_t{1} << kShardBits;
     static constexpr std::size_t kBucketSlots = 5;
     static constexpr double kMaxLoad = 0.9;
-    static constexpr double kGrowth = 1.5;
+    static constexpr double kGrowth = 2.0;
 
     CKeySet();
     CKeySet(const CKeySet&) = delete;

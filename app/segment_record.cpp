@@ -431,8 +431,9 @@ void CSegment::LongLine(std::string_view line) {
     Pass(Kind::kLongLine, line.size(), [&] { m_record.AddText(Kind::kLongLine, line); });
 }
 
-// The keys noted so far are those of the records handed over now, and at
-// most one more, the one being written (none is noted after its record).
+// The keys noted so far are those of the records handed over now, and of
+// some still to come: the one being written, or the rest of a game's lines
+// written while it loaded, noted at once (none is noted after its record).
 void CSegment::RecordKeys() {
     if (m_keys.Notes().empty()) return;
     Pass(Kind::kKeys, m_keys.Notes().size(), [&] { m_record.AddKeys(m_keys.Notes()); });

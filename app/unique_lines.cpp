@@ -1,5 +1,6 @@
 #include "app/unique_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -38,6 +39,36 @@ void CUniqueLines::WriteLine(CConsole& console, std::string_view record, const H
 void CUniqueLines::Finish(CConsole& console) {
     while (m_nCount > 0) WriteOldest(console);
     m_nHeldUsed = 0;
+}
+
+void CUniqueLines::WriteBuffered(CConsole& console, const CLineBuffer& records, std::span<const LineKey> keys) {
+    Finish(console);
+    // The kept records that follow one another go on in one run of lines; a
+    // long one on its own, as the buffer hands it over.
+    const std::string_view text = records.Text();
+    std::size_t keptFrom = 0;
+    std::size_t at = 0;
+    auto pass = [&] {
+        if (at > keptFrom) console.WriteLines(text.substr(keptFrom, at - keptFrom));
+    };
+    for (std::size_t i = 0; i < std::min(keys.size(), kPrefetchAhead); ++i) m_keys.Prefetch(keys[i].digest);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + kPrefetchAhead < keys.size()) m_keys.Prefetch(keys[i + kPrefetchAhead].digest);
+        const LineKey& key = keys[i];
+        if (!FirstTime(key.digest)) {
+            pass();
+            at += key.bytes;
+            keptFrom = at;
+        } else if (key.bytes > CConsole::kLongLine) {
+            pass();
+            console.WriteLine(text.substr(at, key.bytes - 1));
+            at += key.bytes;
+            keptFrom = at;
+        } else {
+            at += key.bytes;
+        }
+    }
+    pass();
 }
 
 void CUniqueLines::WriteOldest(CConsole& console) {

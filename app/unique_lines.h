@@ -4,7 +4,8 @@
 // CUniqueLines is the run's record of the keys written, the digests of a
 // CKeySet, told the records in output order: by the walk of the run's own
 // reader (the plain run; the threaded run's merge where it reads on itself),
-// and by the merge as it writes a segment's records out (CUniqueLineResolver,
+// with a game's lines written while it loaded (WriteBuffered), and by the
+// merge as it writes a segment's records out (CUniqueLineResolver,
 // from the keys that the segment recorded beside them). So which record of a
 // key is written does not depend on the threads: it is the first in input
 // order.
@@ -43,6 +44,7 @@ public:
     void EndLine(CConsole& console, char* begin, char* end, const Hash128& digest) override;
     void WriteLine(CConsole& console, std::string_view record, const Hash128& digest) override;
     void Finish(CConsole& console) override;
+    void WriteBuffered(CConsole& console, const CLineBuffer& records, std::span<const LineKey> keys) override;
 
 private:
     // A record held back: its bytes in m_held.

@@ -66,16 +66,26 @@ inline Hash128 MurmurHash3_x64_128(const void* data, std::size_t length, std::ui
         h2 = h2 * 5 + 0x38495ab5;
     }
     // The tail of fewer than 16 bytes: the first eight into k1, the rest
-    // into k2, each byte at its little-endian place.
+    // into k2, each byte at its little-endian place. After a block, the
+    // last 16 bytes are read as one little-endian number and shifted down
+    // to the tail's; else byte by byte.
     const unsigned char* tail = bytes + 16 * blocks;
     const std::size_t rest = length & 15;
     std::uint64_t k1 = 0;
     std::uint64_t k2 = 0;
-    for (std::size_t i = 0; i < rest; ++i) {
-        if (i < 8)
-            k1 |= std::uint64_t{tail[i]} << (8 * i);
-        else
-            k2 |= std::uint64_t{tail[i]} << (8 * (i - 8));
+    if (blocks > 0 && rest > 0) {
+        const unsigned __int128 last = static_cast<unsigned __int128>(LoadLittleEndian64(tail + rest - 8)) << 64 |
+                                       LoadLittleEndian64(tail + rest - 16);
+        const unsigned __int128 shifted = last >> (8 * (16 - rest));
+        k1 = static_cast<std::uint64_t>(shifted);
+        k2 = static_cast<std::uint64_t>(shifted >> 64);
+    } else {
+        for (std::size_t i = 0; i < rest; ++i) {
+            if (i < 8)
+                k1 |= std::uint64_t{tail[i]} << (8 * i);
+            else
+                k2 |= std::uint64_t{tail[i]} << (8 * (i - 8));
+        }
     }
     if (rest > 8) h2 ^= Mix2(k2);
     if (rest > 0) h1 ^= Mix1(k1);

@@ -2,10 +2,13 @@
 // that come again: by transposition (one of them in a variation), with other
 // clocks, with an en-passant square on which no capture is legal, and from
 // FEN tags; and positions that must stay apart: a legal en-passant square,
-// the other side to move, Chess960 rights of two rooks on one side. Each run
-// is compared with what a filter over the plain run's records keeps, by the
-// records' FEN texts as --legal-ep writes them, in every format and on
-// several threads.
+// the other side to move, Chess960 rights of two rooks on one side.
+// unique-loads.pgn holds a game that fails to load after its first
+// positions, which the next game reaches again, and two games whose lines
+// are long with -g (their Event tags), the second one's mostly repeats.
+// Each run is compared with what a filter over the plain run's records
+// keeps, by the records' FEN texts as --legal-ep writes them, in every
+// format and on several threads.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -98,6 +101,7 @@ const Input kInputs[] = {
     {"training.pgn", {"-l", "-k", "--quiet-positions"}},
     {"selection.pgn", {"-v", "-l", "-k", "--result=1-0,0-1"}},
     {"chess960.pgn", {"-v", "-l", "-k"}},
+    {"unique-loads.pgn", {"-v", "-k", "-g"}},
 };
 
 const char* const kThreads[] = {"-j2", "-j8"};
