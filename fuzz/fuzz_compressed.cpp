@@ -4,9 +4,10 @@
 // and the end or one of its own failures (the input's is not possible:
 // memory never fails to read). The source that decodes ahead of the reader
 // gives what the plain decoding source gives and the same failure (less
-// the bytes it kept back for a check that failed); for zstd the source that decodes frames on several threads gives
-// exactly what the source that decodes ahead gives. The bytes decoded are
-// bounded, so that a small input that decodes to gigabytes stays quick.
+// the bytes it kept back for a check that failed); for zstd the source that
+// decodes frames on several threads gives what the source that decodes
+// ahead gives, by the same rule. The bytes decoded are bounded, so that a
+// small input that decodes to gigabytes stays quick.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -100,7 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             CZstdFramesSource frames(&framesInput, settings);
             const Decoded parallel = ReadAll(frames);
             if (frames.Stop()) std::abort();
-            if (parallel.whole && (parallel.bytes != run.bytes || parallel.error != run.error)) std::abort();
+            if (!parallel.whole) continue;
+            // The same fault. Of a frame larger than the hold that fails, the
+            // bytes given before the fault are those libzstd had reported by
+            // then: it drops what it wrote in the call that finds the fault,
+            // and the calls are cut otherwise here (a frame cut from the
+            // input is decoded from memory whole, the rest as it is read).
+            if (parallel.error != run.error) std::abort();
+            if (run.error.empty() && parallel.bytes != run.bytes) std::abort();
+            if (!parallel.bytes.starts_with(run.bytes) && !run.bytes.starts_with(parallel.bytes)) std::abort();
         }
 #endif
     }

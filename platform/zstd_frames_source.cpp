@@ -137,23 +137,35 @@ public:
     }
 
 private:
-    std::size_t Available() const { return m_buffer.size() - m_nPos; }
+    std::size_t Available() const { return m_nEnd - m_nPos; }
     const char* At() const { return m_buffer.data() + m_nPos; }
 
+    bool Stopping() {
+        std::lock_guard lock(m_shared.mutex);
+        return m_shared.stopping;
+    }
+
     // Reads until n bytes from m_nPos are there, or the input ends: whether
-    // they are.
+    // they are. Once the run stops, nothing more is read (as if the input
+    // ended): what the cutter does then is dropped.
     bool Want(std::size_t n) {
         while (Available() < n && !m_bEnded) {
+            if (Stopping()) {
+                m_bEnded = true;
+                break;
+            }
             if (m_nPos > 0) {
-                m_buffer.erase(0, m_nPos);
+                std::memmove(m_buffer.data(), At(), Available());
                 m_nBase += static_cast<std::int64_t>(m_nPos);
+                m_nEnd -= m_nPos;
                 m_nPos = 0;
             }
-            const std::size_t old = m_buffer.size();
-            const std::size_t chunk = std::max(kReadSize, n - old);
-            m_buffer.resize(old + chunk);
-            const std::size_t got = m_pInput->Read(m_buffer.data() + old, chunk);
-            m_buffer.resize(old + got);
+            // The room is kept from one read to the next, so that a short
+            // read (a pipe's) costs no more than its bytes.
+            const std::size_t room = m_nEnd + std::max(kReadSize, n - m_nEnd);
+            if (m_buffer.size() < room) m_buffer.resize(room);
+            const std::size_t got = m_pInput->Read(m_buffer.data() + m_nEnd, m_buffer.size() - m_nEnd);
+            m_nEnd += got;
             if (got == 0) m_bEnded = true;
         }
         return Available() >= n;
@@ -198,7 +210,7 @@ private:
     // The rest of the input, from m_nPos, decoded here as it is read: its
     // units come after those of the frames handed out.
     void DecodeRest() {
-        CPrefixedSource rest(m_buffer.substr(m_nPos), m_pInput);
+        CPrefixedSource rest(m_buffer.substr(m_nPos, Available()), m_pInput);
         std::string().swap(m_buffer);
         CDecodingSource decoder(&rest, std::make_unique<CZstdCodec>(), m_nBase + static_cast<std::int64_t>(m_nPos));
         DecodeUnits(decoder, m_shared.blocks);
@@ -206,10 +218,11 @@ private:
 
     Shared& m_shared;
     CByteSource* m_pInput;
-    std::string m_buffer;
+    std::string m_buffer;  // the bytes read are [0, m_nEnd)
+    std::size_t m_nEnd = 0;
     std::size_t m_nPos = 0;    // where the next frame begins in m_buffer
     std::int64_t m_nBase = 0;  // where m_buffer begins in the file
-    bool m_bEnded = false;     // the input gave its end (or failed)
+    bool m_bEnded = false;     // the input gave its end (or failed), or the run stopped
 };
 
 void DecodeFrames(Shared& shared) {

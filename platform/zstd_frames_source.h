@@ -12,7 +12,11 @@
 // where something other than a whole frame of at most `maxFrame`
 // compressed bytes follows (a larger frame, the end of the input inside a
 // frame, corrupt or other data), the rest of the input is decoded by a
-// CDecodingSource on the thread that reads it.
+// CDecodingSource on the thread that reads it. One difference: of a frame
+// larger than the hold that fails, the bytes before the fault are read as
+// far as libzstd had given them when it saw the fault, which depends on how
+// the calls of the decoder were cut (as it does for a CDecodingSource on
+// input that comes in other pieces); so one is a prefix of the other.
 //
 // Memory: the frames cut and not yet decoded (`framesAhead` of them, of at
 // most maxFrame bytes each and `compressedBudget` in all), the reading

@@ -7,14 +7,20 @@
 
 #if MOVETRACE_WITH_ZSTD
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compressed_cases.h"
 #include "platform/read_ahead_source.h"
 #include "platform/zstd_codec.h"
 #include "platform/zstd_frames_source.h"
+#include "test_support/compressor.h"
 #include "test_support/memory_source.h"
 
 namespace {
@@ -127,6 +133,58 @@ TEST(ZstdFramesSource, StopsEarly) {
         EXPECT_FALSE(source.Stop());
         EXPECT_EQ(source.Read(buffer, sizeof buffer), 0u);
     }
+}
+
+// Bytes in memory that come as from a pipe that trickles: from byte `from`
+// on, one at a time, each after a pause.
+class CTricklingSource : public CByteSource {
+public:
+    CTricklingSource(std::string bytes, std::size_t from) : m_strBytes(std::move(bytes)), m_nFrom(from) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+        std::size_t n = std::min(size, m_strBytes.size() - m_nPos);
+        if (m_nPos >= m_nFrom) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            n = std::min<std::size_t>(n, 1);
+        } else {
+            n = std::min(n, m_nFrom - m_nPos);
+        }
+        std::memcpy(buffer, m_strBytes.data() + m_nPos, n);
+        m_nPos += n;
+        return n;
+    }
+
+private:
+    std::string m_strBytes;
+    std::size_t m_nFrom;
+    std::size_t m_nPos = 0;
+};
+
+// The reader stops at a fault while the next frame is still coming: the
+// thread that cuts the frames reads no more of it, and ends.
+TEST(ZstdFramesSource, StopsWhileAFrameComes) {
+    std::string broken = Compress(Compression::kZstd, "[Event \"1\"]\n\n1. e4 *\n\n");
+    broken.back() = static_cast<char>(broken.back() ^ 1);
+    std::string text;
+    for (std::uint32_t x = 1; text.size() < 3000;) {
+        x = x * 1103515245 + 12345;
+        text += static_cast<char>('a' + (x >> 16) % 26);
+    }
+    const std::string next = Compress(Compression::kZstd, text);
+    // Each after a skippable frame that tells its size, as pzstd writes them.
+    const auto told = [&](const std::string& frame) {
+        std::string size(4, '\0');
+        for (int i = 0; i < 4; ++i) size[i] = static_cast<char>(frame.size() >> (8 * i));
+        return SkippableFrame(size) + frame;
+    };
+    const std::string first = told(broken);
+    auto input = std::make_unique<CTricklingSource>(first + told(next), first.size() + 12);
+    CZstdFramesSource source(input.get(), CZstdFramesSource::SettingsFor(2));
+    const Decoded run = ReadAll(source);
+    EXPECT_EQ(run.error, Corrupt(Compression::kZstd, 12));
+    const bool leftBehind = source.Stop();
+    EXPECT_FALSE(leftBehind);
+    // A thread left behind still reads the input.
+    if (leftBehind) (void)input.release();
 }
 
 }  // namespace
