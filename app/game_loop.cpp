@@ -45,9 +45,11 @@ void ReportInputEnd(CPgnParser& parser, const CByteSource* input, CConsole& cons
 }
 
 // What the lines of the loaded game carry besides its positions; `labels`
-// holds the text of the labels.
-ExportedGame Exported(const ExportOptions* options, CRunEvents& events, const CGame& game, std::string& labels) {
+// holds the text of the labels, `keyedLines` the run's (with --unique).
+ExportedGame Exported(const ExportOptions* options, CRunEvents& events, const CGame& game, std::string& labels,
+                      CKeyedLines* keyedLines) {
     ExportedGame exported;
+    exported.keyedLines = keyedLines;
     const bool training = options->training != TrainingFormat::kNone;
     if (training) {
         exported.result = GameResult(game);
@@ -91,8 +93,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
                 continue;
             }
             if (loadTime.CanWrite(game)) {
-                exported = Exported(options, events, game, labels);
-                exported.keyedLines = keyedLines;
+                exported = Exported(options, events, game, labels, keyedLines);
                 loadTime.BeginGame(game, exported);
                 writing = true;
                 outcome = parser.LoadMovetext(game, message, &loadTime);
@@ -121,8 +122,7 @@ void RunLoop(CPgnStream& stream, CByteSource* input, const ExportOptions* option
         if (writing) {
             loadTime.WriteOut(console);
         } else {
-            exported = Exported(options, events, game, labels);
-            exported.keyedLines = keyedLines;
+            exported = Exported(options, events, game, labels, keyedLines);
             ExportPositions(0, game.GetStartPosition(), game.GetRoot(), options, console, exported);
         }
         if (!events.GameWritten(game.IsCutShort())) return;
